@@ -1,0 +1,4 @@
+import './styles.css';
+import { startFrontEnd } from './frame/startFrontEnd';
+
+startFrontEnd();
