@@ -1,0 +1,171 @@
+#include "permissions.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace velorane {
+namespace {
+
+struct GrantRow {
+  const char* service;
+  std::vector<const char*> commands;
+  // How many identical grants each command of the row carries: the permissions of the
+  // granted union overlap on these.
+  int grants;
+};
+
+// The allowed commands of the main window. Grant counts: the window's default commands
+// are reached both through the core default set and through the window's own default
+// set; the dialog commands through the dialog's default set and its single permissions
+// (message a third time); and in fs, allow-write-file also grants open and write, and
+// allow-read-text-file-lines also grants read_text_file_lines_next.
+const std::vector<GrantRow>& grantRows() {
+  static const std::vector<GrantRow> rows = {
+      {"app",
+       {"bundle_type", "identifier", "name", "register_listener", "remove_listener",
+        "supports_multiple_windows", "version", "framework_version"},
+       1},
+      {"event", {"emit", "emit_to", "listen", "unlisten"}, 1},
+      {"image", {"from_bytes", "from_path", "new", "rgba", "size"}, 1},
+      {"menu",
+       {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
+        "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
+        "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
+        "set_checked", "set_enabled", "set_icon", "set_text", "text"},
+       1},
+      {"path",
+       {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
+        "resolve_directory"},
+       1},
+      {"resources", {"close"}, 1},
+      {"tray",
+       {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template",
+        "set_icon_with_as_template", "set_menu", "set_show_menu_on_left_click",
+        "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"},
+       1},
+      {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}, 1},
+      {"window",
+       {"activity_name", "available_monitors", "current_monitor", "cursor_position",
+        "get_all_windows", "inner_position", "inner_size", "internal_toggle_maximize",
+        "is_always_on_top", "is_closable", "is_decorated", "is_enabled", "is_focused",
+        "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable", "is_minimized",
+        "is_resizable", "is_visible", "monitor_from_point", "outer_position", "outer_size",
+        "primary_monitor", "scale_factor", "scene_identifier", "theme", "title"},
+       2},
+      {"window", {"close", "maximize", "minimize", "start_dragging", "toggle_maximize", "unmaximize"}, 1},
+      {"dialog", {"message"}, 3},
+      {"dialog", {"open", "save"}, 2},
+      {"fs",
+       {"exists", "mkdir", "read", "read_dir", "read_file", "read_text_file",
+        "read_text_file_lines", "write_file", "write_text_file"},
+       1},
+      {"fs", {"open", "write", "read_text_file_lines_next"}, 2},
+      {"opener", {"open_url", "reveal_item_in_dir"}, 1},
+  };
+  return rows;
+}
+
+bool hasControlOrSpace(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7f;
+  });
+}
+
+}  // namespace
+
+const std::vector<std::string>& fsScopeAllowPatterns() {
+  static const std::vector<std::string> patterns = {
+      "$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG",
+      "$APPCONFIG", "$APPCONFIG/**", "$APPDATA", "$APPDATA/**", "$APPLOCALDATA",
+      "$APPLOCALDATA/**", "$APPCACHE", "$APPCACHE/**", "$APPLOG", "$APPLOG/**"};
+  return patterns;
+}
+
+std::vector<std::string> fsScopeDenyPatterns(Platform platform) {
+  std::vector<std::string> patterns = {"$APPLOCALDATA/EBWebView/**"};
+  if (platform == Platform::Linux) {
+    for (const char* p : {"$APPLOCALDATA/CacheStorage/**", "$APPLOCALDATA/cookies",
+                          "$APPLOCALDATA/hsts-storage.sqlite", "$APPLOCALDATA/serviceworkers/**",
+                          "$APPLOCALDATA/WebKitCache/**", "$APPLOCALDATA/databases/**",
+                          "$APPLOCALDATA/localstorage/**", "$APPLOCALDATA/mediakeys/**",
+                          "$APPLOCALDATA/storage/**"}) {
+      patterns.emplace_back(p);
+    }
+  }
+  return patterns;
+}
+
+const std::vector<std::string>& openerScopeAllowUrls() {
+  static const std::vector<std::string> urls = {"mailto:*", "tel:*", "http://*", "https://*"};
+  return urls;
+}
+
+bool openerUrlAllowed(std::string_view url) {
+  if (hasControlOrSpace(url)) return false;
+  std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string normalised(url);
+  for (std::size_t i = 0; i < colon; ++i) {
+    normalised[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(normalised[i])));
+  }
+  for (const std::string& pattern : openerScopeAllowUrls()) {
+    if (wildcardMatch(pattern, normalised)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> checkOpenerUrl(std::string_view url) {
+  if (openerUrlAllowed(url)) return std::nullopt;
+  return "Not allowed to open url " + std::string(url);
+}
+
+PermissionSet::PermissionSet(Platform platform) : fsDeny_(fsScopeDenyPatterns(platform)) {
+  // Compiled once here; every grant refers to the same pattern.
+  auto mainWindow = std::make_shared<const GlobPattern>("main");
+  for (const GrantRow& row : grantRows()) {
+    for (const char* command : row.commands) {
+      std::vector<CommandGrant>& grants =
+          allowed_[std::string("plugin:") + row.service + "|" + command];
+      for (int i = 0; i < row.grants; ++i) {
+        grants.push_back(CommandGrant{ExecutionContext::Local, mainWindow});
+      }
+    }
+  }
+}
+
+std::optional<std::string> PermissionSet::checkCommand(const std::string& key,
+                                                       const Caller& caller) const {
+  auto matches = [&caller](const CommandGrant& g) {
+    bool contextOk = g.context == ExecutionContext::Local ? caller.localOrigin : !caller.localOrigin;
+    return contextOk && g.window && g.window->matches(caller.windowLabel);
+  };
+  auto refused = "Command " + key + " not allowed by ACL";
+  if (auto it = denied_.find(key); it != denied_.end()) {
+    if (std::any_of(it->second.begin(), it->second.end(), matches)) return refused;
+  }
+  auto it = allowed_.find(key);
+  if (it == allowed_.end()) return refused;
+  if (std::any_of(it->second.begin(), it->second.end(), matches)) return std::nullopt;
+  return refused;
+}
+
+std::size_t PermissionSet::grantCount() const {
+  std::size_t n = 0;
+  for (const auto& entry : allowed_) n += entry.second.size();
+  return n;
+}
+
+std::vector<std::string> PermissionSet::allowedKeys() const {
+  std::vector<std::string> keys;
+  keys.reserve(allowed_.size());
+  for (const auto& entry : allowed_) keys.push_back(entry.first);
+  return keys;
+}
+
+const std::vector<CommandGrant>* PermissionSet::grantsFor(std::string_view key) const {
+  auto it = allowed_.find(key);
+  return it == allowed_.end() ? nullptr : &it->second;
+}
+
+}  // namespace velorane

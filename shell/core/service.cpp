@@ -1,0 +1,7 @@
+#include "service.hpp"
+
+namespace velorane {
+
+HostService::~HostService() = default;
+
+}  // namespace velorane

@@ -1,0 +1,178 @@
+// The file scope: global patterns over the application folders, traversal and links,
+// run-time grants.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "context/file_scope.hpp"
+#include "context/shell_context.hpp"
+#include "test_support.hpp"
+
+namespace velorane {
+namespace {
+namespace fs = std::filesystem;
+using test::TempDir;
+
+class FileScopeTest : public ::testing::Test {
+ protected:
+  FileScopeTest()
+      : dirs(appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"))),
+        scope(dirs, Platform::Linux) {
+    fs::create_directories(dirs.appData);
+    fs::create_directories(tmp / "outside");
+    fs::create_directories(tmp / "docs");
+  }
+  std::string D(const std::string& rel = "") const { return (dirs.appData / rel).string(); }
+  std::string T(const std::string& rel) const { return (tmp.path() / rel).string(); }
+  bool ok(const std::string& p) const { return scope.check(p) == std::nullopt; }
+
+  TempDir tmp;
+  AppDirs dirs;
+  FileScope scope;
+};
+
+TEST_F(FileScopeTest, GlobalScopeTable) {
+  const std::string share = (tmp / "home/.local/share").string();
+  struct Case { std::string path; bool accepted; };
+  const Case cases[] = {
+      {D(), true},
+      {D() + "/", true},
+      {D("backup.json"), true},
+      {D("a/b/c.txt"), true},
+      {(dirs.appConfig / "settings.json").string(), true},
+      {(dirs.appCache / "sub/x.bin").string(), true},
+      {dirs.appLog.string(), true},
+      {(dirs.appLog / "shell.log").string(), true},
+      {D("a/../b.txt"), true},
+      {D("./a//b.txt"), true},
+      {D("../x"), false},
+      {D("a/../../b"), false},
+      {D("a/../../com.tarkelo.velorane/ok.txt"), true},
+      {share + "/x.txt", false},
+      {share, false},
+      {share + "/com.tarkelo.velorane.evil/x", false},
+      {share + "/com.tarkelo.veloran", false},
+      {D("EBWebView"), false},
+      {D("EBWebView/Default/IndexedDB/x.ldb"), false},
+      {D("sub/../EBWebView/x"), false},
+      {D("cookies"), false},
+      {D("cookiesX"), true},
+      {D("storage/x"), false},
+      {D("localstorage"), false},
+      {"/tmp/x.txt", false},
+      {"/etc/passwd", false},
+      {"relative.txt", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ok(c.path), c.accepted) << c.path;
+}
+
+TEST_F(FileScopeTest, RefusalNamesThePathAsGivenAndDecisionCarriesTheResolvedOne) {
+  EXPECT_EQ(scope.check(D("../x")), "forbidden path: " + D("../x"));
+  EXPECT_EQ(scope.check(std::string("/tmp/a\0b", 8)), std::string("forbidden path: /tmp/a\0b", 24));
+  PathDecision d = scope.authorize(D("a/./b/../c.txt"));
+  ASSERT_TRUE(d.ok()) << d.error;
+  EXPECT_EQ(d.path, dirs.appData / "a/c.txt");
+}
+
+TEST_F(FileScopeTest, SymbolicLinksCannotLeadOutOfTheScopeOrIntoTheProfile) {
+  fs::create_directory_symlink(tmp / "outside", dirs.appData / "link-out");
+  fs::create_directories(dirs.appData / "EBWebView");
+  fs::create_directory_symlink(dirs.appData / "EBWebView", dirs.appData / "link-profile");
+  fs::create_directory_symlink(dirs.appData, tmp / "outside/link-in");
+  test::writeText(tmp / "outside/secret.txt", "s");
+  fs::create_symlink(tmp / "outside/secret.txt", dirs.appData / "secret-link.txt");
+
+  EXPECT_FALSE(ok(D("link-out")));
+  EXPECT_FALSE(ok(D("link-out/secret.txt")));
+  EXPECT_FALSE(ok(D("link-out/new-file.txt")));
+  EXPECT_FALSE(ok(D("secret-link.txt")));
+  EXPECT_FALSE(ok(D("link-profile/Default/x")));
+  // A link from outside into the application folder reaches only the folder's own files.
+  PathDecision in = scope.authorize(T("outside/link-in/file.txt"));
+  ASSERT_TRUE(in.ok());
+  EXPECT_EQ(in.path, dirs.appData / "file.txt");
+}
+
+TEST_F(FileScopeTest, RunTimeGrantIsExact) {
+  ASSERT_FALSE(ok(T("docs/backup.json")));
+  EXPECT_EQ(scope.grant(T("docs/sub/../backup.json")), std::nullopt);
+  EXPECT_TRUE(ok(T("docs/backup.json")));
+  EXPECT_TRUE(ok(T("docs//./backup.json")));
+  EXPECT_FALSE(ok(T("docs/other.json")));
+  EXPECT_FALSE(ok(T("docs")));
+  EXPECT_FALSE(ok(T("docs/backup.json.bak")));
+  EXPECT_FALSE(ok(T("docs/backup.json/child")));
+
+  // Characters that globs treat specially stay literal in a grant.
+  EXPECT_EQ(scope.grant(T("docs/a*b")), std::nullopt);
+  EXPECT_EQ(scope.grant(T("docs/**")), std::nullopt);
+  EXPECT_TRUE(ok(T("docs/a*b")));
+  EXPECT_FALSE(ok(T("docs/aXb")));
+  EXPECT_FALSE(ok(T("docs/x/y")));
+}
+
+TEST_F(FileScopeTest, DenyWinsOverADialogGrant) {
+  std::string inProfile = D("EBWebView/Default/picked.json");
+  EXPECT_EQ(scope.grant(inProfile), std::nullopt);
+  EXPECT_EQ(scope.check(inProfile), "forbidden path: " + inProfile);
+  EXPECT_EQ(scope.grant(D("cookies")), std::nullopt);
+  EXPECT_FALSE(ok(D("cookies")));
+}
+
+TEST_F(FileScopeTest, GrantsAndChecksFromSeveralThreadsAtOnce) {
+  std::vector<std::thread> workers;
+  std::atomic<int> refused{0};
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([this, t, &refused] {
+      for (int i = 0; i < 50; ++i) {
+        std::string p = T("docs/t" + std::to_string(t) + "-" + std::to_string(i) + ".json");
+        if (scope.grant(p) || !ok(p) || !ok(D("x.json"))) ++refused;
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_TRUE(ok(T("docs/t3-49.json")));
+  EXPECT_FALSE(ok(T("docs/t4-0.json")));
+}
+
+TEST_F(FileScopeTest, FolderNamesWithGlobCharactersStayLiteral) {
+  TempDir other;
+  AppDirs starred = appDirsFor(kIdentifier, test::fakeLinuxEnvironment(other / "h*me"));
+  FileScope s(starred, Platform::Linux);
+  EXPECT_EQ(s.check(starred.appData / "x"), std::nullopt);
+  std::string lookalike = (other / "hXme/.local/share/com.tarkelo.velorane/x").string();
+  EXPECT_EQ(s.check(lookalike), "forbidden path: " + lookalike);
+}
+
+TEST(FileScopeWindows, ProfileDeniedWhateverTheCaseAndOnlyIt) {
+  AppDirs dirs = appDirsFor(kIdentifier, test::fakeWindowsEnvironment("/w/Roaming", "/w/Local"));
+  FileScope scope(dirs, Platform::Windows);
+  EXPECT_EQ(scope.check("/w/Roaming/com.tarkelo.velorane/backup.json"), std::nullopt);
+  EXPECT_EQ(scope.check("/w/roaming/COM.TARKELO.VELORANE/backup.json"), std::nullopt);
+  EXPECT_EQ(scope.check("/w/Local/com.tarkelo.velorane/logs/a.log"), std::nullopt);
+  EXPECT_EQ(scope.check("/w/Local/com.tarkelo.velorane/cookies"), std::nullopt);
+  EXPECT_NE(scope.check("/w/Local/com.tarkelo.velorane/EBWebView/x"), std::nullopt);
+  EXPECT_NE(scope.check("/w/Local/com.tarkelo.velorane/ebwebview/x"), std::nullopt);
+  EXPECT_NE(scope.check("/w/Local/other.txt"), std::nullopt);
+  EXPECT_EQ(scope.denyPatterns().size(), 1u);
+  EXPECT_EQ(scope.allowPatterns().size(), 15u);
+}
+
+TEST(FileScopeEmptyFolders, AnUnknownHomeGrantsNothing) {
+  Environment env;
+  env.platform = Platform::Linux;
+  AppDirs dirs = appDirsFor(kIdentifier, env);
+  FileScope scope(dirs, Platform::Linux);
+  EXPECT_TRUE(scope.allowPatterns().empty());
+  EXPECT_NE(scope.check("/"), std::nullopt);
+  EXPECT_NE(scope.check("/com.tarkelo.velorane/x"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velorane

@@ -1,0 +1,287 @@
+// The file service on a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "context/file_scope.hpp"
+#include "context/shell_context.hpp"
+#include "core/fs_service.hpp"
+#include "test_support.hpp"
+
+namespace velorane {
+namespace {
+namespace fs = std::filesystem;
+
+// Percent-encodes like the page's encodeURIComponent.
+std::string encodeComponent(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || std::string("-_.!~*'()").find(static_cast<char>(c)) != std::string::npos) {
+      out += static_cast<char>(c);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+std::vector<std::string> folderEntries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Lets every path through, to reach the file system's own failures.
+class OpenScope : public PathScope {
+ public:
+  PathDecision authorize(const fs::path& p) const override { return {p, {}}; }
+  std::optional<std::string> grant(const fs::path&) override { return std::nullopt; }
+};
+
+class FsServiceTest : public ::testing::Test {
+ protected:
+  FsServiceTest()
+      : dirs(appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"))),
+        scope(dirs, Platform::Linux),
+        service(scope) {
+    fs::create_directories(dirs.appData);
+  }
+
+  CommandResult write(const std::string& path, const std::string& body,
+                      const std::string& command = "write_text_file",
+                      std::optional<std::string> options = std::string("undefined")) {
+    CommandRequest req;
+    req.name = "plugin:fs|" + command;
+    req.body = bytesOf(body);
+    req.headers["path"] = encodeComponent(path);
+    if (options) req.headers["options"] = *options;
+    return service.handle(command, req);
+  }
+  CommandResult withArgs(const std::string& command, nlohmann::json args) {
+    CommandRequest req;
+    req.name = "plugin:fs|" + command;
+    req.args = std::move(args);
+    return service.handle(command, req);
+  }
+  std::string D(const std::string& rel) const { return (dirs.appData / rel).string(); }
+
+  test::TempDir tmp;
+  AppDirs dirs;
+  FileScope scope;
+  FsService service;
+};
+
+TEST_F(FsServiceTest, WriteThenReadRoundTripWithAnEncodedPath) {
+  const std::string path = D("sauvegarde boutique é #1.qvbackup.json");
+  const std::string text = "{\n  \"appCode\": \"VELORANE\"\n}";
+  CommandResult w = write(path, text);
+  ASSERT_TRUE(w.ok) << w.error;
+  EXPECT_TRUE(w.value.is_null());
+  EXPECT_EQ(test::readText(path), text);
+
+  CommandResult r = withArgs("read_text_file", {{"path", path}});
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.bytes);
+  EXPECT_EQ(*r.bytes, bytesOf(text));
+}
+
+TEST_F(FsServiceTest, BinaryWriteAndReadFile) {
+  std::string pdf("%PDF-1.7\0\xff\x01 binary", 19);
+  ASSERT_TRUE(write(D("doc.pdf"), pdf, "write_file").ok);
+  CommandResult r = withArgs("read_file", {{"path", D("doc.pdf")}});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(*r.bytes, bytesOf(pdf));
+}
+
+TEST_F(FsServiceTest, ReplaceEmptiesTheOldContentAndLeavesNoTemporaryFile) {
+  ASSERT_TRUE(write(D("f.json"), "a long first version of the file").ok);
+  ASSERT_TRUE(write(D("f.json"), "short").ok);
+  EXPECT_EQ(test::readText(D("f.json")), "short");
+  ASSERT_TRUE(write(D("f.json"), "").ok);
+  EXPECT_EQ(test::readText(D("f.json")), "");
+  EXPECT_EQ(folderEntries(dirs.appData), std::vector<std::string>{"f.json"});
+}
+
+TEST_F(FsServiceTest, WriteOptionsJunkMeansDefaultsOtherModesAreRefused) {
+  for (const char* junk : {"undefined", "", "{bad", "[]", "null", "42", "{}", "{\"create\":true}"}) {
+    CommandResult r = write(D("o.txt"), std::string("v") + junk, "write_text_file", std::string(junk));
+    EXPECT_TRUE(r.ok) << junk << ": " << r.error;
+  }
+  EXPECT_TRUE(write(D("o.txt"), "no header", "write_text_file", std::nullopt).ok);
+  EXPECT_EQ(test::readText(D("o.txt")), "no header");
+  EXPECT_EQ(write(D("o.txt"), "x", "write_text_file", std::string("{\"append\":true}")).error,
+            "unsupported write option: append");
+  EXPECT_EQ(write(D("o.txt"), "x", "write_text_file", std::string("{\"createNew\":true}")).error,
+            "unsupported write option: createNew");
+  EXPECT_EQ(test::readText(D("o.txt")), "no header");
+}
+
+TEST_F(FsServiceTest, WriteArgumentFailures) {
+  CommandRequest req;
+  req.body = bytesOf("x");
+  EXPECT_EQ(service.handle("write_text_file", req).error, "missing file path");
+  req.headers["path"] = "";
+  EXPECT_EQ(service.handle("write_file", req).error, "missing file path");
+  req.headers["path"] = "%zz";
+  EXPECT_EQ(service.handle("write_file", req).error, "invalid file path encoding");
+  req.headers.clear();
+  req.headers["Path"] = encodeComponent(D("case.txt"));  // header names ignore case
+  EXPECT_TRUE(service.handle("write_file", req).ok);
+  req.body.reset();
+  EXPECT_EQ(service.handle("write_file", req).error, "missing file contents");
+
+  EXPECT_EQ(write("/tmp/outside-velorane.txt", "x").error, "forbidden path: /tmp/outside-velorane.txt");
+  EXPECT_FALSE(fs::exists("/tmp/outside-velorane.txt"));
+  EXPECT_EQ(write(D("EBWebView/Default/x"), "x").error, "forbidden path: " + D("EBWebView/Default/x"));
+}
+
+TEST_F(FsServiceTest, BodyAboveTheLimitIsRefused) {
+  EXPECT_EQ(kMaxFileBytes, 536870912u);
+  FsService small(scope, 16);
+  CommandRequest req;
+  req.headers["path"] = encodeComponent(D("big.bin"));
+  req.body = Bytes(17, 'x');
+  EXPECT_EQ(small.handle("write_file", req).error, "file too large: 17 bytes (the limit is 16 bytes)");
+  EXPECT_FALSE(fs::exists(D("big.bin")));
+  req.body = Bytes(16, 'x');
+  EXPECT_TRUE(small.handle("write_file", req).ok);
+  test::writeText(D("big2.bin"), std::string(17, 'y'));
+  CommandRequest read;
+  read.args = {{"path", D("big2.bin")}};
+  EXPECT_FALSE(small.handle("read_file", read).ok);
+}
+
+TEST_F(FsServiceTest, ReadAndExistsArgumentFailures) {
+  const std::vector<std::pair<nlohmann::json, std::string>> cases = {
+      {nlohmann::json(), "invalid arguments: expected an object with a path"},
+      {nlohmann::json::array({1, 2}), "invalid arguments: expected an object with a path"},
+      {nlohmann::json("just text"), "invalid arguments: expected an object with a path"},
+      {nlohmann::json::object(), "missing file path"},
+      {{{"path", nullptr}}, "missing file path"},
+      {{{"path", ""}}, "missing file path"},
+      {{{"path", 42}}, "invalid arguments: path must be a text"},
+      {{{"path", {{"nested", true}}}}, "invalid arguments: path must be a text"},
+  };
+  for (const auto& [args, error] : cases) {
+    for (const char* command : {"read_text_file", "read_file", "exists", "mkdir"}) {
+      CommandResult r = withArgs(command, args);
+      EXPECT_FALSE(r.ok) << command << " " << args.dump();
+      EXPECT_EQ(r.error, error) << command << " " << args.dump();
+    }
+  }
+  CommandResult missing = withArgs("read_text_file", {{"path", D("absent.json")}});
+  EXPECT_EQ(missing.error, "failed to read " + D("absent.json") + ": No such file or directory");
+  EXPECT_FALSE(withArgs("read_file", {{"path", D("")}}).ok);  // a folder
+  EXPECT_EQ(withArgs("read_text_file", {{"path", "/etc/hostname"}}).error, "forbidden path: /etc/hostname");
+}
+
+TEST_F(FsServiceTest, ExistsAndMkdir) {
+  EXPECT_EQ(withArgs("exists", {{"path", D("nope")}}).value, false);
+  test::writeText(D("yes.txt"), "1");
+  EXPECT_EQ(withArgs("exists", {{"path", D("yes.txt")}}).value, true);
+  EXPECT_EQ(withArgs("exists", {{"path", "/etc/passwd"}}).error, "forbidden path: /etc/passwd");
+
+  std::string deep = (dirs.appCache / "a/b/c").string();
+  EXPECT_FALSE(withArgs("mkdir", {{"path", deep}}).ok);  // parent missing, not recursive
+  CommandResult made = withArgs("mkdir", {{"path", deep}, {"options", {{"recursive", true}}}});
+  ASSERT_TRUE(made.ok) << made.error;
+  EXPECT_TRUE(fs::is_directory(deep));
+  EXPECT_TRUE(withArgs("mkdir", {{"path", deep}, {"options", {{"recursive", true}}}}).ok);
+  EXPECT_FALSE(withArgs("mkdir", {{"path", deep}}).ok);  // already there
+  EXPECT_TRUE(withArgs("mkdir", {{"path", deep + "/d"}, {"options", nullptr}}).ok);
+
+  std::string tmpTarget = (tmp / "not-app/dir").string();
+  EXPECT_EQ(withArgs("mkdir", {{"path", tmpTarget}, {"options", {{"recursive", true}}}}).error,
+            "forbidden path: " + tmpTarget);
+  EXPECT_FALSE(fs::exists(tmpTarget));
+  EXPECT_EQ(withArgs("mkdir", {{"path", deep}, {"options", "yes"}}).error,
+            "invalid arguments: options must be an object");
+  EXPECT_EQ(withArgs("mkdir", {{"path", deep}, {"options", {{"recursive", "yes"}}}}).error,
+            "invalid arguments: options.recursive must be true or false");
+}
+
+TEST_F(FsServiceTest, UnimplementedFsCommandsSaySo) {
+  EXPECT_EQ(withArgs("open", {{"path", D("x")}}).error, kUnknownCommand);
+  EXPECT_EQ(withArgs("read_dir", {{"path", D("")}}).error, kUnknownCommand);
+}
+
+TEST(FsServiceFailures, FailedWriteLeavesTargetAndNoTemporaryFile) {
+  test::TempDir tmp;
+  OpenScope open;
+  FsService service(open);
+  fs::create_directories(tmp / "target-is-a-folder/inner");
+  CommandRequest req;
+  req.body = bytesOf("data");
+  req.headers["path"] = encodeComponent((tmp / "target-is-a-folder").string());
+  CommandResult r = service.handle("write_file", req);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("failed to write"), std::string::npos) << r.error;
+  EXPECT_EQ(folderEntries(tmp.path()), std::vector<std::string>{"target-is-a-folder"});
+
+  req.headers["path"] = encodeComponent((tmp / "missing-folder/file.txt").string());
+  EXPECT_EQ(service.handle("write_file", req).error,
+            "failed to write " + (tmp / "missing-folder/file.txt").string() + ": No such file or directory");
+}
+
+// Runs fn as an unprivileged user when the tests run as the superuser, whom folder
+// permissions do not bind; returns what fn returned.
+std::string asUnprivilegedUser(const std::function<std::string()>& fn) {
+  if (geteuid() != 0) return fn();
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string out = (setgid(65534) == 0 && setuid(65534) == 0) ? fn() : "cannot drop privileges";
+    ssize_t n = ::write(fds[1], out.data(), out.size());
+    _exit(n == static_cast<ssize_t>(out.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return out;
+}
+
+TEST(FsServiceFailures, ReadOnlyFolderRefusesTheWriteAndKeepsTheOldFile) {
+  test::TempDir tmp;
+  fs::create_directories(tmp / "ro");
+  test::writeText(tmp / "ro/keep.txt", "old");
+  fs::permissions(tmp.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(tmp / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+  const fs::path target = tmp / "ro/keep.txt";
+  std::string error = asUnprivilegedUser([&target] {
+    OpenScope open;
+    FsService service(open);
+    CommandRequest req;
+    req.body = bytesOf("new");
+    req.headers["path"] = encodeComponent(target.string());
+    return service.handle("write_text_file", req).error;
+  });
+  fs::permissions(tmp / "ro", fs::perms::owner_all);
+  EXPECT_EQ(error, "failed to write " + target.string() + ": Permission denied");
+  EXPECT_EQ(test::readText(target), "old");
+  EXPECT_EQ(folderEntries(tmp / "ro"), std::vector<std::string>{"keep.txt"});
+}
+
+}  // namespace
+}  // namespace velorane

@@ -1,0 +1,139 @@
+// The compiled command table, the command check and the opener's address scope.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "context/permissions.hpp"
+
+namespace velorane {
+namespace {
+
+const Caller kMain{"main", true, "velorane://localhost"};
+
+TEST(PermissionTable, Holds115KeysWith150GrantsAndNoDenials) {
+  PermissionSet acl;
+  EXPECT_EQ(acl.allowedCount(), 115u);
+  EXPECT_EQ(acl.grantCount(), 150u);
+  EXPECT_EQ(acl.deniedCount(), 0u);
+
+  std::map<std::string, int> perService;
+  for (const std::string& key : acl.allowedKeys()) {
+    auto name = parseCommandName(key);
+    ASSERT_TRUE(name) << key;
+    ++perService[name->service];
+    const auto* grants = acl.grantsFor(key);
+    ASSERT_TRUE(grants);
+    ASSERT_GE(grants->size(), 1u);
+    ASSERT_LE(grants->size(), 3u);
+    for (const CommandGrant& g : *grants) {
+      EXPECT_EQ(g.context, ExecutionContext::Local);
+      ASSERT_TRUE(g.window);
+      EXPECT_EQ(g.window->text(), "main");
+      // One compiled pattern serves every grant.
+      EXPECT_EQ(g.window.get(), acl.grantsFor("plugin:window|close")->front().window.get());
+    }
+  }
+  const std::map<std::string, int> expected = {
+      {"app", 8},   {"event", 4},   {"image", 5},    {"menu", 22},  {"path", 8},   {"resources", 1},
+      {"tray", 12}, {"webview", 4}, {"window", 34},  {"dialog", 3}, {"fs", 12},    {"opener", 2}};
+  EXPECT_EQ(perService, expected);
+}
+
+TEST(PermissionTable, GrantsEveryCommandTheInterfaceSends) {
+  PermissionSet acl;
+  for (const char* key :
+       {"plugin:window|minimize", "plugin:window|toggle_maximize", "plugin:window|is_maximized",
+        "plugin:window|close", "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize",
+        "plugin:dialog|message", "plugin:dialog|save", "plugin:dialog|open", "plugin:fs|write_file",
+        "plugin:fs|write_text_file", "plugin:fs|read_text_file", "plugin:opener|open_url"}) {
+    EXPECT_EQ(acl.checkCommand(key, kMain), std::nullopt) << key;
+  }
+}
+
+struct AclCase {
+  const char* key;
+  Caller caller;
+  bool allowed;
+};
+
+void PrintTo(const AclCase& c, std::ostream* os) {
+  *os << c.key << " from window '" << c.caller.windowLabel << "'"
+      << (c.caller.localOrigin ? "" : " of an outside page");
+}
+
+class CommandCheck : public ::testing::TestWithParam<AclCase> {};
+
+TEST_P(CommandCheck, AllowsOrRefusesWithTheKey) {
+  const AclCase& c = GetParam();
+  PermissionSet acl;
+  std::optional<std::string> refusal = acl.checkCommand(c.key, c.caller);
+  if (c.allowed) {
+    EXPECT_EQ(refusal, std::nullopt) << c.key;
+  } else {
+    EXPECT_EQ(refusal, "Command " + std::string(c.key) + " not allowed by ACL");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandCheck,
+    ::testing::Values(
+        AclCase{"plugin:window|minimize", kMain, true},
+        AclCase{"plugin:menu|new", kMain, true},
+        AclCase{"plugin:fs|mkdir", kMain, true},
+        AclCase{"plugin:opener|reveal_item_in_dir", kMain, true},
+        AclCase{"plugin:window|create", kMain, false},
+        AclCase{"plugin:fs|remove", kMain, false},
+        AclCase{"plugin:dialog|confirm", kMain, false},
+        AclCase{"plugin:dialog|ask", kMain, false},
+        AclCase{"plugin:fs|write_text_file_extra", kMain, false},
+        AclCase{"plugin:nothing|here", kMain, false},
+        AclCase{"plugin:window|minimize", Caller{"main", false, "https://example.org"}, false},
+        AclCase{"plugin:dialog|message", Caller{"main", false, "https://example.org"}, false},
+        AclCase{"plugin:window|minimize", Caller{"other", true, "velorane://localhost"}, false},
+        AclCase{"plugin:fs|read_text_file", Caller{"", true, "velorane://localhost"}, false},
+        AclCase{"plugin:fs|read_text_file", Caller{"Main", true, "velorane://localhost"}, false}));
+
+TEST(FsScopeTables, AllowInOrderAndDenyPerPlatform) {
+  const std::vector<std::string> allow = {
+      "$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG",
+      "$APPCONFIG", "$APPCONFIG/**", "$APPDATA", "$APPDATA/**", "$APPLOCALDATA",
+      "$APPLOCALDATA/**", "$APPCACHE", "$APPCACHE/**", "$APPLOG", "$APPLOG/**"};
+  EXPECT_EQ(fsScopeAllowPatterns(), allow);
+  EXPECT_EQ(PermissionSet().fsAllowPatterns(), allow);
+  EXPECT_EQ(fsScopeDenyPatterns(Platform::Windows), std::vector<std::string>{"$APPLOCALDATA/EBWebView/**"});
+  const std::vector<std::string> linux = fsScopeDenyPatterns(Platform::Linux);
+  ASSERT_EQ(linux.size(), 10u);
+  EXPECT_EQ(linux.front(), "$APPLOCALDATA/EBWebView/**");
+  EXPECT_EQ(std::set<std::string>(linux.begin() + 1, linux.end()),
+            (std::set<std::string>{"$APPLOCALDATA/CacheStorage/**", "$APPLOCALDATA/cookies",
+                                   "$APPLOCALDATA/hsts-storage.sqlite", "$APPLOCALDATA/serviceworkers/**",
+                                   "$APPLOCALDATA/WebKitCache/**", "$APPLOCALDATA/databases/**",
+                                   "$APPLOCALDATA/localstorage/**", "$APPLOCALDATA/mediakeys/**",
+                                   "$APPLOCALDATA/storage/**"}));
+  EXPECT_EQ(PermissionSet(Platform::Linux).fsDenyPatterns(), linux);
+}
+
+TEST(OpenerScope, WebMailAndTelephoneAddressesOnly) {
+  EXPECT_EQ(openerScopeAllowUrls(), (std::vector<std::string>{"mailto:*", "tel:*", "http://*", "https://*"}));
+  struct Case { const char* url; bool allowed; };
+  const Case cases[] = {
+      {"https://example.org/page?x=1", true}, {"http://example.org", true},
+      {"HTTPS://EXAMPLE.ORG", true},          {"mailto:boutique@example.mg", true},
+      {"tel:+261340000000", true},            {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},         {"ftp://example.org", false},
+      {"https:example.org", false},           {"", false},
+      {" https://example.org", false},        {"https://exa mple.org", false},
+      {"https://example.org/\n", false},      {"example.org", false},
+      {"velorane://localhost/index.html", false}, {"smb://server/share", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(openerUrlAllowed(c.url), c.allowed) << c.url;
+  EXPECT_EQ(checkOpenerUrl("file:///x"), std::optional<std::string>("Not allowed to open url file:///x"));
+  EXPECT_EQ(checkOpenerUrl("tel:1"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velorane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "context/app_dirs.hpp"
+
+namespace velorane::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& rel) const { return path_ / rel; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A Linux environment with HOME = home and the given extra variables (XDG_*), nothing else.
+Environment fakeLinuxEnvironment(const std::filesystem::path& home,
+                                 std::map<std::string, std::string> extra = {});
+
+// A Windows environment with APPDATA and LOCALAPPDATA.
+Environment fakeWindowsEnvironment(const std::string& roaming, const std::string& local);
+
+void writeText(const std::filesystem::path& file, const std::string& text);
+std::string readText(const std::filesystem::path& file);
+
+}  // namespace velorane::test
