@@ -1,7 +1,19 @@
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { installBridge } from '../bridge/brivantoApp';
+import { APP_TITLE } from '../store';
+import { App } from './App';
 
+/** Runs once when the interface's script loads. */
 export function startFrontEnd(): void {
-  document.title = 'VELORANE : GESTION PRODUITS COSMÉTIQUES';
-  const root = document.getElementById('root');
-  if (root) createRoot(root).render(<div>VELORANE</div>);
+  document.title = APP_TITLE;
+  // Before the first render, so the title bar is there from the first frame in the shell.
+  installBridge();
+  const container = document.getElementById('root');
+  if (!container) throw new Error('élément #root absent de la page');
+  createRoot(container).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
 }

@@ -1,0 +1,74 @@
+import { useEffect, useState } from 'react';
+import { AnimatePresence, motion } from 'motion/react';
+import type { TabId } from '../store';
+import { BottomNav } from './BottomNav';
+import { FrameFooter } from './FrameFooter';
+import { FrameHeader } from './FrameHeader';
+import { OVERDUE_RECHECK_INTERVAL_MS } from './navTabs';
+import { OverdueDebtAlerts } from './overdueSlot';
+import { SCREENS } from './screens';
+import { TitleBar } from './TitleBar';
+
+const SCREEN_TRANSITION = { duration: 0.2, ease: 'easeOut' } as const;
+
+function isKnownTab(tab: string): tab is TabId {
+  return Object.prototype.hasOwnProperty.call(SCREENS, tab);
+}
+
+/** The root view: which tab is shown, the frame around its screen, and the minute tick. */
+export function App() {
+  const [activeTab, setActiveTab] = useState<TabId>('dashboard');
+  const [minuteCounter, setMinuteCounter] = useState(0);
+  const [panelSlot, setPanelSlot] = useState<HTMLDivElement | null>(null);
+
+  useEffect(() => {
+    const timer = window.setInterval(() => setMinuteCounter((n) => n + 1), OVERDUE_RECHECK_INTERVAL_MS);
+    return () => window.clearInterval(timer);
+  }, []);
+
+  // Any value outside the ten tabs falls back to the dashboard (and highlights nothing).
+  const screenTab: TabId = isKnownTab(activeTab) ? activeTab : 'dashboard';
+
+  return (
+    <>
+      <TitleBar />
+      <div className="frame flex h-screen flex-col overflow-hidden pt-8">
+        <main className="flex min-h-0 flex-1 flex-col">
+          <div data-testid="alert-slot" className="relative z-40 flex flex-none flex-col">
+            <OverdueDebtAlerts refreshKey={minuteCounter} panelSlot={panelSlot} />
+          </div>
+          <div ref={setPanelSlot} data-testid="panel-slot" className="relative z-[80]" />
+          <FrameHeader setActiveTab={setActiveTab} />
+          <div data-testid="content-area" className="frame-content min-h-0 flex-1 overflow-y-auto pb-28">
+            <div className="mx-auto flex min-h-full w-full max-w-[1400px] flex-col px-6 pt-6">
+              <AnimatePresence mode="wait">
+                <motion.div
+                  key={screenTab}
+                  data-screen={screenTab}
+                  className="flex flex-1 flex-col"
+                  initial={{ opacity: 0, y: 10 }}
+                  animate={{ opacity: 1, y: 0 }}
+                  exit={{ opacity: 0, y: -10 }}
+                  transition={SCREEN_TRANSITION}
+                >
+                  <ActiveScreen tab={screenTab} onNavigate={setActiveTab} />
+                </motion.div>
+              </AnimatePresence>
+              <FrameFooter />
+            </div>
+          </div>
+        </main>
+      </div>
+      <BottomNav activeTab={activeTab} setActiveTab={setActiveTab} />
+    </>
+  );
+}
+
+function ActiveScreen({ tab, onNavigate }: { tab: TabId; onNavigate: (tab: TabId) => void }) {
+  if (tab === 'dashboard') {
+    const Dashboard = SCREENS.dashboard;
+    return <Dashboard onNavigate={onNavigate} />;
+  }
+  const Screen = SCREENS[tab];
+  return <Screen />;
+}
