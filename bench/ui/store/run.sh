@@ -1,0 +1,8 @@
+#!/bin/sh
+# Store benchmark: builds the page with Vite, serves it on 127.0.0.1 and runs it in headless chromium.
+# Exit status 1 when an operation through the store is more than 1.3 times slower than raw IndexedDB.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+ui=$(cd "$here/../../../ui" && pwd)
+node "$ui/node_modules/vite/bin/vite.js" build --config "$here/vite.config.mjs"
+exec node "$here/run.mjs"

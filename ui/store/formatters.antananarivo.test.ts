@@ -1,0 +1,4 @@
+import { describeFormatters, useTimeZone } from './formatters.cases';
+
+useTimeZone('Indian/Antananarivo');
+describeFormatters('Indian/Antananarivo');

@@ -1,0 +1,4 @@
+import { describeFormatters, useTimeZone } from './formatters.cases';
+
+useTimeZone('UTC');
+describeFormatters('UTC');
