@@ -1,0 +1,77 @@
+import { useId } from 'react';
+import { PRODUCT_UNITS, ProductUnit, type Product } from '../store';
+import { collectCustomUnits, CUSTOM_UNIT_PREFIX, decodeUnitChoice, encodeUnitChoice, type UnitChoice } from './units';
+import { fieldClass, labelClass } from './formStyles';
+
+export interface UnitChooserProps {
+  /** Caption of the list; each form gives its own. */
+  caption: string;
+  value: UnitChoice;
+  onChange: (choice: UnitChoice) => void;
+  /** The live product list, absent while it loads. */
+  products: readonly Product[] | undefined;
+}
+
+/**
+ * The unit list of the product forms: the three built-in units, then the custom labels of the
+ * products and the one being typed. "autre" shows the required label field.
+ */
+export function UnitChooser({ caption, value, onChange, products }: UnitChooserProps) {
+  const selectId = useId();
+  const labelId = useId();
+  const customLabels = collectCustomUnits(products, value.label);
+  const customValues = customLabels.map((label) => CUSTOM_UNIT_PREFIX + label);
+  const selected = shownChoice(encodeUnitChoice(value.unit, value.label), customValues);
+
+  return (
+    <>
+      <div>
+        <label htmlFor={selectId} className={labelClass}>
+          {caption}
+        </label>
+        <select
+          id={selectId}
+          className={fieldClass}
+          value={selected}
+          onChange={(event) => onChange(decodeUnitChoice(event.target.value))}
+        >
+          {PRODUCT_UNITS.map((unit) => (
+            <option key={unit} value={unit}>
+              {unit.toUpperCase()}
+            </option>
+          ))}
+          {customLabels.map((label, index) => (
+            <option key={customValues[index]} value={customValues[index]}>
+              {label}
+            </option>
+          ))}
+        </select>
+      </div>
+      {value.unit === ProductUnit.OTHER && (
+        <div>
+          <label htmlFor={labelId} className={labelClass}>
+            Précisez l'unité
+          </label>
+          <input
+            id={labelId}
+            type="text"
+            required
+            className={fieldClass}
+            placeholder="Ex: Flacon, tube, pot, boîte"
+            value={value.label}
+            onChange={(event) => onChange({ unit: ProductUnit.OTHER, label: event.target.value })}
+          />
+        </div>
+      )}
+    </>
+  );
+}
+
+// The typed label may match no entry: a reserved word («sachet» typed under "autre"), or a known
+// label in another letter case. The list then shows the known label, else « AUTRE », so it never
+// looks empty; the form state is left as typed.
+function shownChoice(choice: string, customValues: readonly string[]): string {
+  if (!choice.startsWith(CUSTOM_UNIT_PREFIX) || customValues.includes(choice)) return choice;
+  const key = choice.toLowerCase();
+  return customValues.find((entry) => entry.toLowerCase() === key) ?? ProductUnit.OTHER;
+}
