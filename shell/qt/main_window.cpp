@@ -1,0 +1,214 @@
+#include "main_window.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "asset_scheme.hpp"
+#include "host_bridge.hpp"
+#include "page_scripts.hpp"
+
+namespace velorane {
+
+namespace {
+
+constexpr int kResizeBorder = 6;  // logical pixels
+
+bool isZoomKey(const QKeyEvent* key) {
+  if (!key->modifiers().testFlag(Qt::ControlModifier)) return false;
+  switch (key->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+    case Qt::Key_0:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Qt::CursorShape cursorFor(Qt::Edges edges) {
+  const bool left = edges.testFlag(Qt::LeftEdge), right = edges.testFlag(Qt::RightEdge);
+  const bool top = edges.testFlag(Qt::TopEdge), bottom = edges.testFlag(Qt::BottomEdge);
+  if ((left && top) || (right && bottom)) return Qt::SizeFDiagCursor;
+  if ((right && top) || (left && bottom)) return Qt::SizeBDiagCursor;
+  if (left || right) return Qt::SizeHorCursor;
+  return Qt::SizeVerCursor;
+}
+
+}  // namespace
+
+WindowInputGuard::WindowInputGuard(QWidget* window, const WindowSettings& settings, QObject* parent)
+    : QObject(parent),
+      window_(window),
+      zoomHotkeys_(settings.zoomHotkeys),
+      resizeBorder_(!settings.decorations && settings.resizable) {}
+
+bool WindowInputGuard::belongsToWindow(QObject* watched) const {
+  if (!window_ || !watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  return widget == window_ || window_->isAncestorOf(widget);
+}
+
+Qt::Edges WindowInputGuard::edgesAt(const QPoint& globalPos) const {
+  Qt::Edges edges;
+  if (!resizeBorder_ || !window_ || window_->isMaximized() || window_->isFullScreen()) return edges;
+  const QRect r = window_->geometry();
+  if (!r.contains(globalPos)) return edges;
+  if (globalPos.x() < r.left() + kResizeBorder) edges |= Qt::LeftEdge;
+  if (globalPos.x() > r.right() - kResizeBorder) edges |= Qt::RightEdge;
+  if (globalPos.y() < r.top() + kResizeBorder) edges |= Qt::TopEdge;
+  if (globalPos.y() > r.bottom() - kResizeBorder) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+void WindowInputGuard::showResizeCursor(Qt::Edges edges) {
+  if (edges) {
+    const QCursor cursor(cursorFor(edges));
+    if (overrideCursor_) {
+      QGuiApplication::changeOverrideCursor(cursor);
+    } else {
+      QGuiApplication::setOverrideCursor(cursor);
+      overrideCursor_ = true;
+    }
+  } else if (overrideCursor_) {
+    QGuiApplication::restoreOverrideCursor();
+    overrideCursor_ = false;
+  }
+}
+
+bool WindowInputGuard::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Wheel:
+      if (!zoomHotkeys_ && belongsToWindow(watched) &&
+          static_cast<QWheelEvent*>(event)->modifiers().testFlag(Qt::ControlModifier)) {
+        return true;
+      }
+      break;
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+      if (!zoomHotkeys_ && belongsToWindow(watched) && isZoomKey(static_cast<QKeyEvent*>(event))) return true;
+      break;
+    case QEvent::MouseMove:
+      if (resizeBorder_ && belongsToWindow(watched)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->buttons() == Qt::NoButton) showResizeCursor(edgesAt(mouse->globalPosition().toPoint()));
+      }
+      break;
+    case QEvent::MouseButtonPress:
+      if (resizeBorder_ && belongsToWindow(watched)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const Qt::Edges edges = edgesAt(mouse->globalPosition().toPoint());
+        if (mouse->button() == Qt::LeftButton && edges && window_->windowHandle() != nullptr &&
+            window_->windowHandle()->startSystemResize(edges)) {
+          return true;
+        }
+      }
+      break;
+    case QEvent::Leave:
+      if (watched == window_) showResizeCursor({});
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+MainWindowStack::MainWindowStack() = default;
+MainWindowStack::~MainWindowStack() { shutDown(); }
+
+void MainWindowStack::shutDown() {
+  if (guard_) qApp->removeEventFilter(guard_.get());
+  guard_.reset();
+  // The web engine wants the view gone before its page, and the page before its profile.
+  window_.reset();
+  page_.reset();
+  channel_.reset();
+  bridge_.reset();
+  profile_.reset();
+}
+
+std::optional<std::string> MainWindowStack::create(
+    const WindowSettings& settings, AssetSchemeHandler& scheme, const std::string& hostInterface,
+    const std::vector<std::string>& serviceScripts,
+    const std::function<std::unique_ptr<HostBridge>(QWebEnginePage*)>& makeBridge) {
+  if (settings.incognito) {
+    profile_ = std::make_unique<QWebEngineProfile>();
+  } else {
+    if (settings.profileDir.isEmpty()) return std::string("no folder for the web view profile");
+    if (!QDir().mkpath(settings.profileDir)) {
+      return "cannot create the web view profile folder " + QDir::toNativeSeparators(settings.profileDir).toStdString();
+    }
+    profile_ = std::make_unique<QWebEngineProfile>(QStringLiteral("velorane"));
+    profile_->setPersistentStoragePath(settings.profileDir);
+    profile_->setCachePath(QDir(settings.profileDir).filePath(QStringLiteral("Cache")));
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+  }
+  profile_->installUrlSchemeHandler(QByteArray(kAssetScheme), &scheme);
+  installPageScripts(*profile_, hostInterface, serviceScripts);
+
+  page_ = std::make_unique<QWebEnginePage>(profile_.get());
+  channel_ = std::make_unique<QWebChannel>();
+  bridge_ = makeBridge(page_.get());
+  channel_->registerObject(QStringLiteral("veloraneHost"), bridge_.get());
+  page_->setWebChannel(channel_.get());
+
+  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+  if (!settings.decorations) flags |= Qt::FramelessWindowHint;
+  window_ = std::make_unique<QWidget>(nullptr, flags);
+  window_->setWindowTitle(settings.title);
+  if (!settings.icon.isNull()) window_->setWindowIcon(QIcon(QPixmap::fromImage(settings.icon)));
+  window_->resize(settings.size);
+  window_->setMinimumSize(settings.minimumSize);
+  if (!settings.maximumSize.isEmpty()) window_->setMaximumSize(settings.maximumSize);
+  if (!settings.resizable) window_->setFixedSize(settings.size);
+
+  auto* layout = new QVBoxLayout(window_.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* view = new QWebEngineView(window_.get());
+  view->setPage(page_.get());
+  layout->addWidget(view);
+
+  guard_ = std::make_unique<WindowInputGuard>(window_.get(), settings);
+  qApp->installEventFilter(guard_.get());
+
+  if (settings.center) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      window_->move(area.x() + (area.width() - settings.size.width()) / 2,
+                    area.y() + (area.height() - settings.size.height()) / 2);
+    }
+  }
+  page_->load(settings.startPage);
+  if (settings.visible) {
+    if (settings.maximized) {
+      window_->showMaximized();
+    } else {
+      window_->showNormal();
+    }
+    if (settings.focus) {
+      window_->raise();
+      window_->activateWindow();
+      view->setFocus(Qt::ActiveWindowFocusReason);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace velorane

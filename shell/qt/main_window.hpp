@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWebChannel;
+class QWebEngineProfile;
+class QWebEnginePage;
+class QWebEngineView;
+
+namespace velorane {
+
+class AssetSchemeHandler;
+class HostBridge;
+
+// What the window creation takes from the context's window record.
+struct WindowSettings {
+  QString title;
+  QSize size;
+  QSize minimumSize;
+  QSize maximumSize;  // empty: no largest size
+  bool center = true;
+  bool decorations = false;
+  bool resizable = true;
+  bool focus = true;
+  bool visible = true;
+  bool maximized = false;
+  bool zoomHotkeys = false;
+  bool incognito = false;
+  QUrl startPage;
+  QString profileDir;  // the web view profile: $APPLOCALDATA/EBWebView
+  QImage icon;         // refers to the context's bytes in place
+};
+
+// Keeps zoom shortcuts away from the web view when they are off, and gives a window
+// without a system frame its resize border (the web view covers every pixel of it).
+class WindowInputGuard : public QObject {
+ public:
+  WindowInputGuard(QWidget* window, const WindowSettings& settings, QObject* parent = nullptr);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool belongsToWindow(QObject* watched) const;
+  Qt::Edges edgesAt(const QPoint& globalPos) const;
+  void showResizeCursor(Qt::Edges edges);
+
+  QPointer<QWidget> window_;
+  bool zoomHotkeys_;
+  bool resizeBorder_;
+  bool overrideCursor_ = false;
+};
+
+// The main window with its web view, page, profile and channel, torn down in the order
+// the web engine needs (view, page, profile).
+class MainWindowStack {
+ public:
+  MainWindowStack();
+  ~MainWindowStack();
+  MainWindowStack(const MainWindowStack&) = delete;
+  MainWindowStack& operator=(const MainWindowStack&) = delete;
+
+  // nullopt when created, else the error for "Failed to setup app".
+  // The bridge factory receives the page so that calls are checked against its address.
+  std::optional<std::string> create(const WindowSettings& settings, AssetSchemeHandler& scheme,
+                                    const std::string& hostInterface,
+                                    const std::vector<std::string>& serviceScripts,
+                                    const std::function<std::unique_ptr<HostBridge>(QWebEnginePage*)>& makeBridge);
+  QWidget* window() const { return window_.get(); }
+  void shutDown();
+
+ private:
+  std::unique_ptr<QWebEngineProfile> profile_;
+  std::unique_ptr<HostBridge> bridge_;
+  std::unique_ptr<QWebChannel> channel_;
+  std::unique_ptr<QWebEnginePage> page_;
+  std::unique_ptr<QWidget> window_;  // holds the view
+  std::unique_ptr<WindowInputGuard> guard_;
+};
+
+}  // namespace velorane

@@ -1,0 +1,190 @@
+#include "run_application.hpp"
+
+#include <QApplication>
+#include <QImage>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app_dirs.hpp"
+#include "asset_scheme.hpp"
+#include "builder.hpp"
+#include "dialog_service.hpp"
+#include "embedded_assets.hpp"
+#include "file_scope.hpp"
+#include "fs_service.hpp"
+#include "host_bridge.hpp"
+#include "host_links.hpp"
+#include "main_window.hpp"
+#include "opener_service.hpp"
+#include "page_scripts.hpp"
+#include "router.hpp"
+#include "shell_context.hpp"
+#include "startup_report.hpp"
+#include "thread.hpp"
+#include "window_service.hpp"
+
+namespace velorane {
+
+namespace {
+
+QString toQString(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+
+int toPixels(double logical) { return int(logical + 0.5); }
+
+WindowSettings settingsOf(const WindowConfig& w, const ShellContext& context, const AppDirs& dirs) {
+  WindowSettings s;
+  s.title = QString::fromStdString(w.title);
+  s.size = QSize(toPixels(w.width), toPixels(w.height));
+  s.minimumSize = QSize(toPixels(w.minWidth.value_or(0)), toPixels(w.minHeight.value_or(0)));
+  if (w.maxWidth || w.maxHeight) {
+    s.maximumSize = QSize(w.maxWidth ? toPixels(*w.maxWidth) : QWIDGETSIZE_MAX,
+                          w.maxHeight ? toPixels(*w.maxHeight) : QWIDGETSIZE_MAX);
+  }
+  s.center = w.center;
+  s.decorations = w.decorations;
+  s.resizable = w.resizable;
+  s.focus = w.focus;
+  s.visible = w.visible;
+  s.maximized = w.maximized;
+  s.zoomHotkeys = w.zoomHotkeysEnabled;
+  s.incognito = w.incognito;
+  s.startPage = startPageUrl(w.url);
+  s.profileDir = toQString(webViewProfileDir(dirs));
+  const IconView& icon = context.defaultWindowIcon;
+  if (icon.rgba != nullptr && icon.width > 0 && icon.height > 0) {
+    // A view over the compiled bytes: nothing is decoded or copied here.
+    s.icon = QImage(icon.rgba, int(icon.width), int(icon.height), int(icon.width * 4), QImage::Format_RGBA8888);
+  }
+  return s;
+}
+
+// Builds the context on its own thread with an 8 MiB stack and hands it over.
+ShellContext buildContextOnItsThread(AssetSet assets) {
+  std::optional<ShellContext> context;
+  std::string failure;
+  std::optional<std::string> startError =
+      runOnThreadWithStack("gen-context", kContextThreadStackBytes, [&context, &failure, &assets] {
+        try {
+          context.emplace(buildAppContext(std::move(assets)));
+        } catch (const std::exception& e) {
+          failure = e.what();
+        } catch (...) {
+          failure = "unknown error";
+        }
+      });
+  if (startError) VELORANE_FAIL_STARTUP("unable to create thread with 8MiB stack: " + *startError);
+  if (!context) {
+    std::fprintf(stderr, "thread 'gen-context' failed: %s\nthe generated context failed during its creation\n",
+                 failure.c_str());
+    std::fflush(stderr);
+    std::_Exit(101);
+  }
+  return std::move(*context);
+}
+
+const char* const kDialogScript = "dialog-alert.js";
+const char* const kDragScript = "drag-region.js";
+const char* const kLinkScript = "link-opener.js";
+
+std::string scriptOrEmpty(const char* name) { return pageScriptSource(name).value_or(std::string()); }
+
+int runAndShutDown(const DialogProviderFactory& makeDialogs) {
+  installStartupMessageHandler();
+  VELORANE_STARTUP_STEP(StartupStep::Building);
+
+  // 1.-5. The builder with the three host services, in this order; no command of the
+  // program's own.
+  auto links = std::make_shared<HostLinks>();
+  DeferredPathScope fileScopeSlot;
+  AppBuilder builder;
+  builder.registerService(std::make_unique<DialogService>(links, kProductName, scriptOrEmpty(kDialogScript)));
+  builder.registerService(std::make_unique<FsService>(fileScopeSlot));
+  builder.registerService(std::make_unique<OpenerService>(checkOpenerUrl, scriptOrEmpty(kLinkScript)));
+
+  // 6. The context, built on its own thread while this one waits.
+  ShellContext context = buildContextOnItsThread(embeddedAssetSet());
+
+  // 7. The build: the event loop (QApplication), the core services, then every
+  // service's initialisation in registration order.
+  registerAssetScheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The program reads no command line: Qt gets the program's name only.
+  char programName[] = "velorane";
+  char* argv[] = {programName, nullptr};
+  int argc = 1;
+  VELORANE_STARTUP_STEP(StartupStep::Building);  // QApplication opens the display
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QString::fromStdString(context.config.productName));
+  QCoreApplication::setApplicationVersion(QString::fromStdString(context.config.version));
+
+  builder.registerService(std::make_unique<WindowService>(links, scriptOrEmpty(kDragScript)));
+  builder.registerService(std::make_unique<AppService>(context.package.name, context.config.version,
+                                                       context.config.identifier));
+
+  const AppDirs dirs = appDirsFor(context.config.identifier, Environment::fromProcess());
+  FileScope fileScope(dirs);
+  fileScopeSlot.bind(&fileScope);
+  std::unique_ptr<DialogProvider> dialogs = makeDialogs();
+  links->files = &fileScope;
+  links->dialogs = dialogs.get();
+
+  // 8. A build that cannot complete stops the start.
+  const std::optional<std::string> hostInterface = hostInterfaceScript();
+  for (const char* name : {kDialogScript, kDragScript, kLinkScript}) {
+    if (!pageScriptSource(name)) {
+      VELORANE_FAIL_STARTUP(buildFailureReport(std::string("page script ") + name + " missing from the build"));
+    }
+  }
+  if (!hostInterface) VELORANE_FAIL_STARTUP(buildFailureReport("the host page interface is missing from the build"));
+  if (!dialogs) VELORANE_FAIL_STARTUP(buildFailureReport("no dialog provider"));
+  if (!context.assets || !context.permissions) VELORANE_FAIL_STARTUP(buildFailureReport("incomplete context"));
+
+  const CommandRouter router(builder.services(), *context.permissions);
+  AssetSchemeHandler scheme(*context.assets);
+  const std::vector<std::string> serviceScripts = builder.pageScripts();
+  MainWindowStack mainWindow;
+
+  // 9.-10. At the loop's first turn: every window of the configuration marked for
+  // creation, with its web view on the start page.
+  QTimer::singleShot(0, &app, [&] {
+    VELORANE_STARTUP_STEP(StartupStep::CreatingWindow);
+    for (const WindowConfig& w : context.config.windows) {
+      if (!w.create) continue;
+      if (w.label != "main") VELORANE_FAIL_STARTUP(setupFailureReport("unknown window label " + w.label));
+      const std::optional<std::string> failed = mainWindow.create(
+          settingsOf(w, context, dirs), scheme, *hostInterface, serviceScripts, [&](QWebEnginePage* page) {
+            return std::make_unique<HostBridge>(router, builder.services(), page);
+          });
+      if (failed) VELORANE_FAIL_STARTUP(setupFailureReport(*failed));
+      links->mainWindow = mainWindow.window();
+    }
+    enterStartupStep(StartupStep::Running);
+  });
+
+  // 11. Until the main window has closed.
+  const int code = app.exec();
+  // Answers still being computed would post to a bridge that is about to go.
+  QThreadPool::globalInstance()->waitForDone();
+  links->mainWindow = nullptr;
+  mainWindow.shutDown();
+  return code;
+}
+
+}  // namespace
+
+void shellMain() { runApplication(makeNativeDialogs); }
+
+void runApplication(const DialogProviderFactory& makeDialogs) {
+  const int code = runAndShutDown(makeDialogs);
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+}  // namespace velorane

@@ -1,0 +1,83 @@
+// The page's dialog records and how the dialogs are set up from them.
+#include <gtest/gtest.h>
+
+#include "dialog_service.hpp"
+#include "dialogs.hpp"
+
+namespace velorane {
+namespace {
+
+using nlohmann::json;
+
+TEST(DialogArgs, SaveRecordOfTheBackup) {
+  std::string error;
+  auto r = fileDialogRequestOf(json::parse(R"({"options":{"title":"Enregistrer la sauvegarde boutique cosmétique",
+      "defaultPath":"BOUTIQUE_COSMETIQUE_sauvegarde_2026-01-31.qvbackup.json",
+      "filters":[{"name":"Sauvegarde boutique cosmétique","extensions":["qvbackup.json","json"]}]}})"),
+                               error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(r->title.toStdString(), "Enregistrer la sauvegarde boutique cosmétique");
+  EXPECT_EQ(r->defaultPath.toStdString(), "BOUTIQUE_COSMETIQUE_sauvegarde_2026-01-31.qvbackup.json");
+  ASSERT_EQ(r->filters.size(), 1u);
+  EXPECT_EQ(nameFilterOf(r->filters[0]).toStdString(), "Sauvegarde boutique cosmétique (*.qvbackup.json *.json)");
+  EXPECT_FALSE(r->multiple);
+}
+
+TEST(DialogArgs, MissingOptionsMeanDefaults) {
+  std::string error;
+  for (const char* args : {"{}", R"({"options":null})", R"({"options":{}})"}) {
+    auto r = fileDialogRequestOf(json::parse(args), error);
+    ASSERT_TRUE(r) << args << ": " << error;
+    EXPECT_TRUE(r->title.isEmpty());
+    EXPECT_TRUE(r->filters.empty());
+  }
+}
+
+TEST(DialogArgs, LeadingDotsOfExtensionsAreDropped) {
+  std::string error;
+  auto r = fileDialogRequestOf(json::parse(R"({"options":{"filters":[{"name":"PDF","extensions":[".pdf"]}]}})"), error);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(nameFilterOf(r->filters[0]).toStdString(), "PDF (*.pdf)");
+}
+
+TEST(DialogArgs, MalformedFileRecordsAreRefused) {
+  for (const char* args : {R"({"options":5})", R"({"options":{"title":3}})", R"({"options":{"filters":"pdf"}})",
+                           R"({"options":{"filters":[{"name":"x"}]}})", R"({"options":{"filters":[{"extensions":[1]}]}})",
+                           R"({"options":{"multiple":"no"}})"}) {
+    std::string error;
+    EXPECT_FALSE(fileDialogRequestOf(json::parse(args), error)) << args;
+    EXPECT_FALSE(error.empty()) << args;
+  }
+}
+
+TEST(DialogArgs, MessageDefaultsAndButtons) {
+  std::string error;
+  auto plain = messageRequestOf(json::parse(R"({"message":"Produit enregistré."})"), QStringLiteral("VELORANE"), error);
+  ASSERT_TRUE(plain) << error;
+  EXPECT_EQ(plain->title.toStdString(), "VELORANE");
+  EXPECT_EQ(plain->kind, MessageKind::Info);
+  EXPECT_EQ(plain->buttons, MessageButtons::Ok);
+  EXPECT_EQ(dismissAnswerOf(plain->buttons).toStdString(), "Ok");
+
+  auto question = messageRequestOf(json::parse(R"({"message":"Supprimer ?","buttons":"YesNo"})"), QStringLiteral("VELORANE"), error);
+  ASSERT_TRUE(question);
+  EXPECT_EQ(question->buttons, MessageButtons::YesNo);
+  EXPECT_EQ(dismissAnswerOf(question->buttons).toStdString(), "No") << "closing the box is a No";
+
+  auto titled = messageRequestOf(json::parse(R"({"message":"x","title":"Autre","kind":"warning"})"), QStringLiteral("VELORANE"), error);
+  ASSERT_TRUE(titled);
+  EXPECT_EQ(titled->title.toStdString(), "Autre");
+  EXPECT_EQ(titled->kind, MessageKind::Warning);
+}
+
+TEST(DialogArgs, MalformedMessagesAreRefused) {
+  for (const char* args : {"{}", R"({"message":42})", R"({"message":"x","buttons":"Maybe"})",
+                           R"({"message":"x","kind":"loud"})", R"({"message":"x","title":[]})"}) {
+    std::string error;
+    EXPECT_FALSE(messageRequestOf(json::parse(args), QStringLiteral("VELORANE"), error)) << args;
+    EXPECT_FALSE(error.empty()) << args;
+  }
+}
+
+}  // namespace
+}  // namespace velorane

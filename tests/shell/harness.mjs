@@ -1,0 +1,193 @@
+// Starts the shell under the current X display and drives its page over the web
+// engine's remote-debugging port. Each start gets its own HOME and XDG folders (so a
+// fresh web view profile) unless a previous run's folders are handed in.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const uiRequire = createRequire(path.join(here, '../../ui/package.json'));
+const { chromium } = uiRequire('playwright-core');
+
+export const buildDir = process.env.VELORANE_BUILD_DIR || path.resolve(here, '../../build');
+export const shellBinary = process.env.VELORANE_BINARY || path.join(buildDir, 'velorane');
+export const testShellBinary = process.env.VELORANE_TESTSHELL || path.join(path.dirname(shellBinary), 'velorane-testshell');
+
+const homes = [];
+process.on('exit', () => {
+  if (process.env.VELORANE_KEEP_TEST_HOMES) return;
+  for (const home of homes) rmSync(home, { recursive: true, force: true });
+});
+
+export function freshHome() {
+  const home = mkdtempSync(path.join(tmpdir(), 'velorane-test-'));
+  homes.push(home);
+  for (const d of ['config', 'data', 'cache', 'runtime']) mkdirSync(path.join(home, d), { recursive: true });
+  return home;
+}
+
+export function homeEnv(home) {
+  return {
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_RUNTIME_DIR: path.join(home, 'runtime'),
+  };
+}
+
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// The web engine's own switches for this machine; never set by the program itself.
+function engineEnv() {
+  const env = { QTWEBENGINE_CHROMIUM_FLAGS: `${process.env.QTWEBENGINE_CHROMIUM_FLAGS || ''} --disable-gpu`.trim() };
+  if (process.getuid && process.getuid() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
+  return env;
+}
+
+// Starts a shell binary. Returns { proc, port, home, exited } where exited resolves to
+// { code, signal, stderr } when the process ends.
+export async function startShell({ binary = shellBinary, home = freshHome(), env = {}, debugPort = true, args = [] } = {}) {
+  const port = debugPort ? await freePort() : 0;
+  const childEnv = { ...process.env, ...engineEnv(), ...homeEnv(home), ...env };
+  if (debugPort) childEnv.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${port}`;
+  for (const [k, v] of Object.entries(childEnv)) if (v === undefined) delete childEnv[k];
+  const proc = spawn(binary, args, { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  proc.stderr.on('data', (d) => { stderr += d; });
+  proc.stdout.on('data', () => {});
+  const exited = new Promise((resolve) => {
+    proc.on('exit', (code, signal) => resolve({ code, signal, stderr }));
+  });
+  return { proc, port, home, exited, stderr: () => stderr };
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function withTimeout(promise, ms, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`timed out: ${what}`)), ms); });
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Connects over CDP once the start page has loaded and the host interface is present.
+export async function connectPage(shell, { timeoutMs = 30000 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  let lastError;
+  while (Date.now() < deadline) {
+    if (shell.proc.exitCode !== null) throw new Error(`shell exited early (${shell.proc.exitCode}): ${shell.stderr()}`);
+    try {
+      const res = await fetch(`http://127.0.0.1:${shell.port}/json/list`);
+      const targets = await res.json();
+      if (targets.some((t) => t.type === 'page' && t.url.startsWith('velorane://localhost/'))) break;
+    } catch (e) {
+      lastError = e;
+    }
+    await sleep(100);
+  }
+  if (Date.now() >= deadline) throw new Error(`no page on the debugging port: ${lastError}`);
+  // Qt 6.4's engine lacks some of the defaults playwright sets up on connect.
+  const browser = await chromium.connectOverCDP(`http://127.0.0.1:${shell.port}`, { noDefaults: true });
+  const page = browser.contexts()[0].pages()[0];
+  await page.waitForFunction(() => document.readyState === 'complete' && !!window.__VELORANE_HOST__, null, {
+    timeout: Math.max(1000, deadline - Date.now()),
+  });
+  return { browser, page };
+}
+
+// Runs invoke in the page and reports { ok, value } or { ok: false, error, errorType }.
+export async function invoke(page, cmd, payload, headers) {
+  return page.evaluate(
+    async ([c, p, h, bytes]) => {
+      try {
+        const arg = bytes ? new Uint8Array(p) : p;
+        const value = await window.__VELORANE_HOST__.invoke(c, arg, h);
+        return { ok: true, value: value instanceof Uint8Array ? { bytes: Array.from(value) } : value };
+      } catch (e) {
+        return { ok: false, error: e, errorType: typeof e };
+      }
+    },
+    [cmd, payload instanceof Uint8Array ? Array.from(payload) : payload, headers, payload instanceof Uint8Array],
+  );
+}
+
+// X11 facts of the shell's top-level window (x11-utils). With a pid, only a window of
+// that process counts (window ids are reused between runs).
+export function findWindow(title, pid) {
+  const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+  const ids = tree
+    .split('\n')
+    .filter((l) => l.includes(`"${title}"`) && /\d+x\d+\+/.test(l))
+    .map((l) => l.trim().split(/\s+/)[0]);
+  for (const id of ids) {
+    if (pid === undefined) return id;
+    try {
+      const prop = execFileSync('xprop', ['-id', id, '_NET_WM_PID'], { encoding: 'utf8' });
+      if (Number(/= (\d+)/.exec(prop)?.[1]) === pid) return id;
+    } catch (error) {
+      // A window that went away between the two calls is simply not ours.
+      if (!/BadWindow/.test(String(error.stderr || error))) throw error;
+    }
+  }
+  return null;
+}
+
+export function windowInfo(id) {
+  const info = execFileSync('xwininfo', ['-id', id], { encoding: 'utf8' });
+  const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+  return {
+    x: num('Absolute upper-left X'),
+    y: num('Absolute upper-left Y'),
+    width: num('Width'),
+    height: num('Height'),
+    mapState: /Map State:\s+(\w+)/.exec(info)[1],
+  };
+}
+
+export function windowProps(id) {
+  return execFileSync('xprop', ['-id', id], { encoding: 'utf8' });
+}
+
+export function screenshot(id, file) {
+  execFileSync('import', ['-window', id, file]);
+}
+
+export function writeJson(file, value) {
+  writeFileSync(file, JSON.stringify(value));
+}
+
+// A tiny runner: named cases in order, a summary line, exit code 1 on any failure.
+export async function runCases(suite, cases) {
+  let passed = 0;
+  let failed = 0;
+  for (const [name, fn] of cases) {
+    const started = Date.now();
+    try {
+      await fn();
+      passed += 1;
+      console.log(`ok   ${name} (${Date.now() - started} ms)`);
+    } catch (e) {
+      failed += 1;
+      console.log(`FAIL ${name}: ${e && e.stack ? e.stack : e}`);
+    }
+  }
+  console.log(`${suite}: ${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}
