@@ -3,6 +3,7 @@
 #include <brotli/decode.h>
 #include <brotli/encode.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace velorane {
@@ -14,24 +15,28 @@ std::optional<Bytes> brotliDecompress(const std::uint8_t* data, std::size_t size
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
   if (!state) return std::nullopt;
 
+  // Decode straight into the result, growing it geometrically: going through a
+  // bounce buffer made serving the main script several times slower.
   Bytes out;
   std::size_t availIn = size;
   const std::uint8_t* nextIn = data;
-  std::uint8_t chunk[64 * 1024];
+  std::size_t written = 0;
+  out.resize(std::min<std::size_t>(maxOutput, std::max<std::size_t>(size * 4, 64 * 1024)));
   for (;;) {
-    std::size_t availOut = sizeof chunk;
-    std::uint8_t* nextOut = chunk;
+    std::size_t availOut = out.size() - written;
+    std::uint8_t* nextOut = out.data() + written;
     BrotliDecoderResult r = BrotliDecoderDecompressStream(state.get(), &availIn, &nextIn, &availOut,
                                                           &nextOut, nullptr);
-    std::size_t produced = sizeof chunk - availOut;
-    if (out.size() + produced > maxOutput) return std::nullopt;
-    out.insert(out.end(), chunk, chunk + produced);
+    written = out.size() - availOut;
     switch (r) {
       case BROTLI_DECODER_RESULT_SUCCESS:
         // Bytes after the end of the stream mean the stored data is not one stream.
         if (availIn != 0) return std::nullopt;
+        out.resize(written);
         return out;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
+        if (out.size() >= maxOutput) return std::nullopt;
+        out.resize(std::min<std::size_t>(maxOutput, out.size() * 2));
         continue;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // all input consumed: truncated
       case BROTLI_DECODER_RESULT_ERROR:

@@ -35,18 +35,38 @@
     return false;
   };
 
+  // A single press arms the drag and the first move with the button still held
+  // starts it: the command reaches the host asynchronously, so a system move started
+  // straight from the press could begin after a quick click has already ended, leave
+  // the window following the pointer, and swallow the second press of a double click.
+  let armed = false;
+  const send = (cmd) => {
+    const host = window.__VELORANE_HOST__;
+    if (!host) return;
+    host.invoke(cmd).catch((error) => console.error(`${cmd} failed:`, error));
+  };
+
   window.addEventListener(
     'mousedown',
     (event) => {
+      armed = false;
       if (event.button !== 0 || (event.detail !== 1 && event.detail !== 2)) return;
       if (!startsDrag(event)) return;
       event.preventDefault();
       event.stopImmediatePropagation();
-      const host = window.__VELORANE_HOST__;
-      if (!host) return;
-      const cmd = event.detail === 2 ? 'plugin:window|internal_toggle_maximize' : 'plugin:window|start_dragging';
-      host.invoke(cmd).catch((error) => console.error(`${cmd} failed:`, error));
+      if (event.detail === 2) send('plugin:window|internal_toggle_maximize');
+      else armed = true;
     },
     true,
   );
+  window.addEventListener(
+    'mousemove',
+    (event) => {
+      if (!armed) return;
+      armed = false;
+      if ((event.buttons & 1) === 1) send('plugin:window|start_dragging');
+    },
+    true,
+  );
+  window.addEventListener('mouseup', () => { armed = false; }, true);
 })();

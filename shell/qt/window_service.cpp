@@ -62,6 +62,10 @@ CommandResult WindowService::handle(const std::string& command, const CommandReq
     // After this answer has gone out; closing the last window ends the program.
     QTimer::singleShot(0, w, [w] { w->close(); });
   } else if (command == "start_dragging") {
+    // The press reaches us asynchronously: after a quick click the button is
+    // already up, and a move started then would glue the window to the pointer
+    // until the next click (which also swallows the second press of a double click).
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) return CommandResult::success();
     QWindow* handle = w->windowHandle();
     if (handle == nullptr || !handle->startSystemMove()) {
       return CommandResult::failure("the window system cannot move the window now");

@@ -158,11 +158,8 @@ describe('frame in the shell', () => {
     await waitForWindow(page, isNormal, 'restored');
   });
 
-  // Real X input. Skipped: the shell starts the system move when the press's command
-  // arrives, which is after the release for a quick click, so the window manager's move
-  // takes the next click (the window follows the mouse until then and a real double
-  // press never toggles). Unskip once the drag service waits for the button held + move.
-  it.skip('maximises on a real double press and does not follow the mouse after a click', async () => {
+  // Real X input: a quick click must not leave the window following the pointer.
+  it('maximises on a real double press and does not follow the mouse after a click', async () => {
     const { page } = app;
     const windowId = await findWindow(app.process.pid!);
     const start = await windowGeometry(windowId);
@@ -173,7 +170,12 @@ describe('frame in the shell', () => {
     expect(await windowGeometry(windowId)).toEqual(start);
     await doubleClickAt(point.x, point.y);
     await waitForWindow(page, isMaximized, 'maximised');
-    await doubleClickAt(point.x, point.y);
+    // The strip has moved with the window: aim at it again.
+    // Let the double-click interval pass, or the engine counts these as presses 3 and 4.
+    await new Promise((r) => setTimeout(r, 700));
+    const maximised = await windowGeometry(windowId);
+    const onMaximised = { x: maximised.x + 200, y: maximised.y + 16 };
+    await doubleClickAt(onMaximised.x, onMaximised.y);
     await waitForWindow(page, isNormal, 'restored');
   });
 
