@@ -1,3 +1,5 @@
+import { TABLE_NAMES } from '../store/tables';
+
 export const APP_CODE = 'VELORANE';
 
 /** Files written by the earlier name of the program carry "QUIRELMA" and stay restorable. */
@@ -6,19 +8,7 @@ export const ACCEPTED_APP_CODES = ['VELORANE', 'QUIRELMA'] as const;
 export const BACKUP_VERSION = 1;
 
 /** Order of export, of the keys of `tables`, and of clearing and refilling on restore. */
-export const BACKUP_TABLES = [
-  'products',
-  'stockMovements',
-  'contacts',
-  'sales',
-  'saleItems',
-  'credits',
-  'financialTransactions',
-  'shifts',
-  'config',
-  'personnel',
-  'manualInventories',
-] as const;
+export const BACKUP_TABLES = TABLE_NAMES;
 
 export type BackupTableName = (typeof BACKUP_TABLES)[number];
 

@@ -16,20 +16,9 @@ import type {
 import { CREDIT_STATUSES } from './types';
 import { isMissing, isUnset } from './values';
 
-export const TABLE_NAMES = [
-  'products',
-  'stockMovements',
-  'contacts',
-  'sales',
-  'saleItems',
-  'credits',
-  'financialTransactions',
-  'shifts',
-  'config',
-  'personnel',
-  'manualInventories',
-] as const;
-export type TableName = (typeof TABLE_NAMES)[number];
+import { TABLE_NAMES, type TableName } from './tables';
+
+export { TABLE_NAMES, type TableName };
 
 type Schema = Record<TableName, string>;
 
