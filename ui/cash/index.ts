@@ -1,0 +1,13 @@
+export { findOpenShift, useOpenShift, openShift, closeShift, recentShifts } from './shifts';
+export {
+  addFinancialTransaction,
+  filterJournal,
+  indexJournal,
+  isInPeriod,
+  journalTotals,
+  loadJournal,
+  JOURNAL_PERIODS,
+  type JournalPeriod,
+} from './journal';
+export { ShiftScreen } from './ShiftScreen';
+export { AccountingScreen } from './AccountingScreen';

@@ -1,0 +1,208 @@
+import { askConfirmation, showMessage } from '../bridge/messages';
+import {
+  db,
+  formatDateTime,
+  formatPlainNumber,
+  isoDateText,
+  TransactionType,
+  type FinancialTransaction,
+  type SearchValue,
+  type ShopDatabase,
+} from '../store';
+import { findOpenShift } from './shifts';
+
+/** The period switch, in the order of its buttons. */
+export const JOURNAL_PERIODS = [
+  { id: 'daily', label: 'Jour' },
+  { id: 'weekly', label: 'Semaine' },
+  { id: 'monthly', label: 'Mois' },
+  { id: 'all', label: 'Tout' },
+] as const;
+export type JournalPeriod = (typeof JOURNAL_PERIODS)[number]['id'];
+
+/**
+ * Every entry, newest first; among equal dates the higher id first: the exact reverse of the date
+ * index. The index is read forwards and turned round here because the store reads a whole index
+ * in one request only forwards; read in reverse it walks a cursor record by record, which took
+ * seconds on a journal of a few years.
+ */
+export async function loadJournal(database: ShopDatabase = db): Promise<FinancialTransaction[]> {
+  return (await database.financialTransactions.orderBy('date').toArray()).reverse();
+}
+
+function entryTime(value: unknown): number {
+  if (value instanceof Date) return value.getTime();
+  if (typeof value === 'string' || typeof value === 'number') return new Date(value).getTime();
+  return NaN;
+}
+
+/** The instants a period keeps, worked out once per list: `from` included, `until` excluded. */
+interface PeriodBounds {
+  from: number;
+  /** Infinity for "weekly", which keeps later dates. */
+  until: number;
+}
+
+function periodBounds(period: Exclude<JournalPeriod, 'all'>, now: Date): PeriodBounds {
+  if (period === 'daily') {
+    const start = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+    const end = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
+    return { from: start.getTime(), until: end.getTime() };
+  }
+  if (period === 'monthly') {
+    const start = new Date(now.getFullYear(), now.getMonth(), 1);
+    const end = new Date(now.getFullYear(), now.getMonth() + 1, 1);
+    return { from: start.getTime(), until: end.getTime() };
+  }
+  // Seven calendar days back at the same clock time: setDate keeps the local time of day.
+  const from = new Date(now);
+  from.setDate(from.getDate() - 7);
+  return { from: from.getTime(), until: Infinity };
+}
+
+/**
+ * Whether an entry dated `date` stays under `period` when the list is worked out at `now`:
+ * the same local day, at or after seven days back at the same time, the same month of the same
+ * year, or always. An entry without a readable date stays only under "all".
+ */
+export function isInPeriod(date: unknown, period: JournalPeriod, now: Date): boolean {
+  if (period === 'all') return true;
+  const { from, until } = periodBounds(period, now);
+  const time = entryTime(date);
+  return time >= from && time < until;
+}
+
+/** The six texts a journal search looks through, in their order. */
+export function journalSearchValues(entry: FinancialTransaction): SearchValue[] {
+  return [
+    entry.category,
+    entry.description,
+    entry.type,
+    entry.amount,
+    formatDateTime(entry.date),
+    isoDateText(entry.date),
+  ];
+}
+
+/** An entry with what filtering it needs, worked out once per set of entries. */
+export interface IndexedEntry {
+  entry: FinancialTransaction;
+  time: number;
+  /** The search texts joined and lower-cased, as `matchesSearch` compares them. */
+  searchText: string;
+}
+
+function searchTextOf(values: readonly SearchValue[]): string {
+  return values
+    .map((value) => (typeof value === 'number' ? formatPlainNumber(value) : typeof value === 'string' ? value : ''))
+    .join(' ')
+    .toLowerCase();
+}
+
+/**
+ * Prepares a set of entries for repeated filtering: formatting dates for the search is the
+ * costly part, and it does not change while only the period or the search text does.
+ */
+export function indexJournal(entries: readonly FinancialTransaction[]): IndexedEntry[] {
+  return entries.map((entry) => ({
+    entry,
+    time: entryTime(entry.date),
+    searchText: searchTextOf(journalSearchValues(entry)),
+  }));
+}
+
+/**
+ * The shown list: the entries of the period at `now`, then, when the trimmed search is not empty,
+ * those whose search texts hold it (the same rule as `matchesSearch`). Order is kept.
+ */
+export function filterJournal(
+  indexed: readonly IndexedEntry[],
+  period: JournalPeriod,
+  search: string,
+  now: Date,
+): FinancialTransaction[] {
+  const bounds = period === 'all' ? null : periodBounds(period, now);
+  const needle = search.trim().toLowerCase();
+  const shown: FinancialTransaction[] = [];
+  for (const { entry, time, searchText } of indexed) {
+    if (bounds && !(time >= bounds.from && time < bounds.until)) continue;
+    if (needle !== '' && !searchText.includes(needle)) continue;
+    shown.push(entry);
+  }
+  return shown;
+}
+
+export interface JournalTotals {
+  income: number;
+  expense: number;
+  net: number;
+}
+
+/** A stored amount that is not a number adds nothing, rather than turning the sum into text. */
+function amountOf(entry: FinancialTransaction): number {
+  return typeof entry.amount === 'number' && !Number.isNaN(entry.amount) ? entry.amount : 0;
+}
+
+/** Income and expense sums of the shown list, each amount with its own sign, and their difference. */
+export function journalTotals(entries: readonly FinancialTransaction[]): JournalTotals {
+  let income = 0;
+  let expense = 0;
+  for (const entry of entries) {
+    if (entry.type === TransactionType.INCOME) income += amountOf(entry);
+    else if (entry.type === TransactionType.EXPENSE) expense += amountOf(entry);
+  }
+  return { income, expense, net: income - expense };
+}
+
+export interface JournalEntryForm {
+  type: TransactionType;
+  /** The amount field's text; the form's own checks make it a number before submit. */
+  amount: string;
+  category: string;
+  description: string;
+}
+
+export const EMPTY_JOURNAL_FORM: JournalEntryForm = {
+  type: TransactionType.EXPENSE,
+  amount: '',
+  category: '',
+  description: '',
+};
+
+export type AddEntryOutcome = 'saved' | 'declined' | 'invalid' | 'failed';
+
+/**
+ * A manual journal entry, after the user's yes, and a second yes when no shift is open (the entry
+ * then carries shift 0). Category and description are stored as typed.
+ */
+export async function addFinancialTransaction(
+  form: JournalEntryForm,
+  database: ShopDatabase = db,
+): Promise<AddEntryOutcome> {
+  const amount = Number(form.amount);
+  // The form refuses these before submit; a caller outside the form gets no write either.
+  if (form.amount.trim() === '' || Number.isNaN(amount) || form.category === '') return 'invalid';
+  if (!(await askConfirmation('Souhaitez-vous enregistrer cette opération financière ?'))) return 'declined';
+  try {
+    const shift = await findOpenShift(database);
+    if (!shift) {
+      const outside = await askConfirmation(
+        "Aucune recette n'est ouverte. Enregistrer quand même cette opération hors recette ?",
+      );
+      if (!outside) return 'declined';
+    }
+    await database.financialTransactions.add({
+      date: new Date(),
+      type: form.type,
+      amount,
+      category: form.category,
+      description: form.description,
+      shiftId: shift?.id ?? 0,
+    });
+    return 'saved';
+  } catch (error) {
+    console.error('Failed to add financial transaction:', error);
+    showMessage("Impossible d'enregistrer l'opération financière. Veuillez réessayer.");
+    return 'failed';
+  }
+}

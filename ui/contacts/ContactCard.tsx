@@ -1,0 +1,101 @@
+import { memo } from 'react';
+import { ArrowUpRight, MapPin, Phone, Trash2 } from 'lucide-react';
+import { ContactType, joinClassNames, type Contact } from '../store';
+import { balanceDisplay, type BalanceTone } from './contactList';
+
+const TONE_CLASS: Record<BalanceTone, string> = {
+  neutral: 'text-slate-400',
+  owed: 'text-red-600',
+  favourable: 'text-emerald-600',
+};
+
+/** The two tints that tell clients from suppliers, shared by badges, tags and filter buttons. */
+export const CLIENT_TINT = 'bg-sky-100 text-sky-700';
+export const SUPPLIER_TINT = 'bg-violet-100 text-violet-700';
+
+export function contactTint(type: unknown): string {
+  return type === ContactType.SUPPLIER ? SUPPLIER_TINT : CLIENT_TINT;
+}
+
+interface ContactCardProps {
+  contact: Contact;
+  onEdit: (contact: Contact) => void;
+  onDelete: (contactId: number) => void;
+}
+
+export const ContactCard = memo(function ContactCard({ contact, onEdit, onDelete }: ContactCardProps) {
+  const isSupplier = contact.type === ContactType.SUPPLIER;
+  const balance = balanceDisplay(contact);
+  const initial = Array.from(String(contact.name ?? ''))[0] ?? '';
+  return (
+    <article
+      data-testid="contact-card"
+      className="flex flex-col gap-3 rounded-2xl border border-orange-200/80 bg-white p-5 shadow-sm transition hover:shadow-md"
+    >
+      <div className="flex items-start justify-between gap-3">
+        <span
+          aria-hidden="true"
+          className={joinClassNames(
+            'flex h-12 w-12 shrink-0 items-center justify-center rounded-full text-lg font-bold uppercase',
+            contactTint(contact.type),
+          )}
+        >
+          {initial}
+        </span>
+        <div className="flex gap-1">
+          <button
+            type="button"
+            title="Modifier"
+            aria-label="Modifier"
+            onClick={() => onEdit(contact)}
+            className="rounded-lg p-2 text-slate-400 transition hover:bg-slate-100 hover:text-slate-700"
+          >
+            <ArrowUpRight size={18} />
+          </button>
+          <button
+            type="button"
+            title="Supprimer ce contact"
+            aria-label="Supprimer ce contact"
+            onClick={() => contact.id !== undefined && onDelete(contact.id)}
+            className="rounded-lg p-2 text-slate-400 transition hover:bg-red-50 hover:text-red-600"
+          >
+            <Trash2 size={18} />
+          </button>
+        </div>
+      </div>
+      <div>
+        <span
+          className={joinClassNames(
+            'inline-block rounded-full px-2.5 py-0.5 text-[11px] font-semibold uppercase tracking-wide',
+            contactTint(contact.type),
+          )}
+        >
+          {isSupplier ? 'Fournisseur' : 'Client'}
+        </span>
+        <h3 className="mt-2 whitespace-pre-wrap break-words text-lg font-bold text-orange-950">{contact.name}</h3>
+      </div>
+      <ul className="space-y-1.5 text-sm text-slate-600">
+        <li className="flex items-center gap-2">
+          <Phone size={15} className="shrink-0 text-slate-400" />
+          <span className="break-all">{contact.phone || 'Non renseigné'}</span>
+        </li>
+        <li className="flex items-center gap-2">
+          <MapPin size={15} className="shrink-0 text-slate-400" />
+          <span className="break-words">{contact.address || 'Non spécifiée'}</span>
+        </li>
+      </ul>
+      <div className="mt-auto flex items-end justify-between border-t border-orange-100 pt-3">
+        <span className="text-xs font-medium uppercase tracking-wide text-slate-400">Solde Actuel</span>
+        <span data-testid="contact-balance" className={joinClassNames('font-mono text-lg font-bold', TONE_CLASS[balance.tone])}>
+          {balance.text}
+          {balance.tag && (
+            <>
+              {' '}
+              <span className="font-sans text-xs font-semibold">{balance.tag}</span>
+            </>
+          )}
+        </span>
+      </div>
+    </article>
+  );
+});

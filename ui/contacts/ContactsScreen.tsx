@@ -1,0 +1,134 @@
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { Plus, Search } from 'lucide-react';
+import { db, joinClassNames, useStoreQuery, type Contact } from '../store';
+import { ContactCard, CLIENT_TINT, SUPPLIER_TINT } from './ContactCard';
+import { ContactFormPanel } from './ContactFormPanel';
+import { deleteContact, EMPTY_CONTACT_FORM, saveContact, type ContactForm } from './contactActions';
+import { CONTACT_FILTERS, filterContacts, type ContactFilter } from './contactList';
+
+const FILTER_ACTIVE_CLASS: Record<ContactFilter, string> = {
+  ALL: 'bg-orange-600 text-white',
+  CLIENT: CLIENT_TINT,
+  FOURNISSEUR: SUPPLIER_TINT,
+};
+
+/** The directory of clients and suppliers with their running balances. */
+export function ContactsScreen() {
+  const contacts = useStoreQuery(() => db.contacts.toArray(), []);
+  const [formShown, setFormShown] = useState(false);
+  const [editingId, setEditingId] = useState<number | null>(null);
+  const [form, setForm] = useState<ContactForm>(EMPTY_CONTACT_FORM);
+  const [search, setSearch] = useState('');
+  const [filter, setFilter] = useState<ContactFilter>('ALL');
+  const saving = useRef(false);
+
+  const shown = useMemo(
+    () => filterContacts(contacts.value ?? [], search, filter),
+    [contacts.value, search, filter],
+  );
+
+  const closeForm = () => {
+    setForm(EMPTY_CONTACT_FORM);
+    setEditingId(null);
+    setFormShown(false);
+  };
+
+  const toggleForm = () => (formShown ? closeForm() : setFormShown(true));
+
+  const submit = async () => {
+    // A second submit while the first is still asking or writing would add the contact twice.
+    if (saving.current) return;
+    saving.current = true;
+    try {
+      if ((await saveContact(form, editingId)) === 'saved') closeForm();
+    } finally {
+      saving.current = false;
+    }
+  };
+
+  const edit = useCallback((contact: Contact) => {
+    setEditingId(contact.id ?? null);
+    setForm({
+      name: contact.name ?? '',
+      type: contact.type,
+      phone: contact.phone ?? '',
+      address: contact.address ?? '',
+    });
+    setFormShown(true);
+  }, []);
+
+  const remove = useCallback((contactId: number) => void deleteContact(contactId), []);
+
+  return (
+    <div className="space-y-6">
+      <header className="flex flex-wrap items-center justify-between gap-4">
+        <div>
+          <h2 className="text-2xl font-bold text-orange-950">Fournisseurs &amp; Clients</h2>
+          <p className="text-sm text-orange-900/70">Gérez votre répertoire de partenaires commerciaux</p>
+        </div>
+        <button
+          type="button"
+          onClick={toggleForm}
+          className={joinClassNames(
+            'flex items-center gap-2 rounded-xl px-5 py-2.5 font-semibold shadow-sm transition',
+            formShown ? 'bg-slate-200 text-slate-700 hover:bg-slate-300' : 'bg-orange-600 text-white hover:bg-orange-700',
+          )}
+        >
+          {formShown ? (
+            'Annuler'
+          ) : (
+            <>
+              <Plus size={18} />
+              Nouveau Contact
+            </>
+          )}
+        </button>
+      </header>
+
+      {formShown && (
+        <ContactFormPanel form={form} editing={editingId !== null} onChange={setForm} onSubmit={() => void submit()} />
+      )}
+
+      <section className="space-y-5 rounded-2xl border border-orange-200/80 bg-white/70 p-5 shadow-sm">
+        <div className="flex flex-wrap items-center gap-3">
+          <div className="relative min-w-[14rem] flex-1">
+            <Search size={18} className="pointer-events-none absolute left-3.5 top-1/2 -translate-y-1/2 text-slate-400" />
+            <input
+              type="text"
+              value={search}
+              onChange={(event) => setSearch(event.target.value)}
+              placeholder="Rechercher par nom..."
+              className="w-full rounded-xl border border-orange-200/80 bg-white py-2.5 pl-10 pr-4 text-orange-950 outline-none transition focus:border-orange-400 focus:ring-2 focus:ring-orange-100"
+            />
+          </div>
+          <div className="flex gap-2">
+            {CONTACT_FILTERS.map(({ id, label }) => (
+              <button
+                key={id}
+                type="button"
+                aria-pressed={filter === id}
+                onClick={() => setFilter(id)}
+                className={joinClassNames(
+                  'rounded-xl px-4 py-2 text-sm font-semibold transition',
+                  filter === id ? FILTER_ACTIVE_CLASS[id] : 'bg-white text-slate-500 ring-1 ring-orange-200 hover:bg-orange-50',
+                )}
+              >
+                {label}
+              </button>
+            ))}
+          </div>
+        </div>
+
+        {shown.length === 0 ? (
+          <p className="py-12 text-center text-slate-400">Aucun contact correspondant.</p>
+        ) : (
+          <div className="grid grid-cols-1 gap-4 md:grid-cols-2 lg:grid-cols-3">
+            {shown.map((contact) => (
+              <ContactCard key={contact.id} contact={contact} onEdit={edit} onDelete={remove} />
+            ))}
+          </div>
+        )}
+      </section>
+    </div>
+  );
+}
