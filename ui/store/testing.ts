@@ -60,8 +60,8 @@ export async function createRawDatabase(
 ): Promise<void> {
   await Dexie.delete(name);
   const raw = await openRaw(name, onDiskVersion, (database) => {
-    for (const [table, spec] of Object.entries(stores)) {
-      const [key, ...indexes] = spec.split(',').map((part) => part.trim());
+    for (const [table, definition] of Object.entries(stores)) {
+      const [key, ...indexes] = definition.split(',').map((part) => part.trim());
       const store = database.createObjectStore(table, {
         keyPath: key.replace(/^\+\+/, ''),
         autoIncrement: key.startsWith('++'),

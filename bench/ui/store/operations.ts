@@ -114,8 +114,8 @@ export function openRaw(name: string): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     const req = indexedDB.open(name, version * 10);
     req.onupgradeneeded = () => {
-      for (const [table, spec] of Object.entries(stores)) {
-        const [, ...indexes] = spec.split(',').map((part) => part.trim());
+      for (const [table, definition] of Object.entries(stores)) {
+        const [, ...indexes] = definition.split(',').map((part) => part.trim());
         const store = req.result.createObjectStore(table, { keyPath: 'id', autoIncrement: true });
         for (const index of indexes) store.createIndex(index, index);
       }

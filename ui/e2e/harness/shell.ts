@@ -3,6 +3,7 @@ import { mkdtempSync, mkdirSync, rmSync, existsSync, chmodSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { DEFAULT_SHELL_BINARY } from './paths';
 import { promisify } from 'node:util';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { ARTIFACTS_DIR, artifactPath, bindToCurrentTest, type Screenshotable } from './artifacts';
@@ -22,11 +23,11 @@ export type { DialogLogRecord, DialogScript } from './shellDialogs';
 
 const run = promisify(execFile);
 
-export const SHELL_BINARY = process.env.VELORANE_BINARY ?? '/work/main/build/velorane';
+export const SHELL_BINARY = process.env.VELORANE_BINARY ?? DEFAULT_SHELL_BINARY;
 
 export interface ShellLaunchOptions {
   /**
-   * Executable to start; default $VELORANE_BINARY (/work/main/build/velorane), or the
+   * Executable to start; default $VELORANE_BINARY (build/velorane of the repository), or the
    * test build velorane-testshell beside it ($VELORANE_TESTSHELL) when `dialogs` is given.
    */
   binary?: string;

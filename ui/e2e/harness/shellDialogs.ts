@@ -1,5 +1,6 @@
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { DEFAULT_SHELL_BINARY } from './paths';
 
 /**
  * Answers for the test build of the shell (velorane-testshell), which takes its dialog
@@ -32,7 +33,7 @@ export interface DialogLogRecord {
 
 export const TEST_SHELL_BINARY =
   process.env.VELORANE_TESTSHELL ??
-  path.join(path.dirname(process.env.VELORANE_BINARY ?? '/work/main/build/velorane'), 'velorane-testshell');
+  path.join(path.dirname(process.env.VELORANE_BINARY ?? DEFAULT_SHELL_BINARY), 'velorane-testshell');
 
 export function writeDialogScript(home: string, script: DialogScript): { env: Record<string, string>; logPath: string } {
   const scriptPath = path.join(home, 'dialog-script.json');
