@@ -1,5 +1,6 @@
 import type { FormEvent } from 'react';
 import { ContactType } from '../store';
+import { formFieldClass, LabelledField, LabelledInput } from '../forms/LabelledField';
 import type { ContactForm } from './contactActions';
 
 interface ContactFormPanelProps {
@@ -8,10 +9,6 @@ interface ContactFormPanelProps {
   onChange: (form: ContactForm) => void;
   onSubmit: () => void;
 }
-
-const FIELD_CLASS =
-  'w-full rounded-xl border border-orange-200/80 bg-white px-4 py-2.5 text-orange-950 outline-none transition focus:border-orange-400 focus:bg-white focus:ring-2 focus:ring-orange-100';
-const LABEL_CLASS = 'mb-1.5 block text-sm font-semibold text-slate-600';
 
 export function ContactFormPanel({ form, editing, onChange, onSubmit }: ContactFormPanelProps) {
   const set = (field: keyof ContactForm) => (value: string) => onChange({ ...form, [field]: value });
@@ -25,44 +22,21 @@ export function ContactFormPanel({ form, editing, onChange, onSubmit }: ContactF
         {editing ? 'Modifier le contact' : 'Ajouter un nouveau contact'}
       </h3>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-2">
-        <label className="block">
-          <span className={LABEL_CLASS}>Nom / Raison Sociale</span>
-          <input
-            type="text"
-            required
-            value={form.name}
-            onChange={(event) => set('name')(event.target.value)}
-            placeholder="Ex: Parfumerie Lumière SARL"
-            className={FIELD_CLASS}
-          />
-        </label>
-        <label className="block">
-          <span className={LABEL_CLASS}>Type de Contact</span>
-          <select value={form.type} onChange={(event) => set('type')(event.target.value)} className={FIELD_CLASS}>
+        <LabelledInput
+          caption="Nom / Raison Sociale"
+          required
+          value={form.name}
+          onValue={set('name')}
+          placeholder="Ex: Parfumerie Lumière SARL"
+        />
+        <LabelledField caption="Type de Contact">
+          <select value={form.type} onChange={(event) => set('type')(event.target.value)} className={formFieldClass}>
             <option value={ContactType.CUSTOMER}>Client</option>
             <option value={ContactType.SUPPLIER}>Fournisseur</option>
           </select>
-        </label>
-        <label className="block">
-          <span className={LABEL_CLASS}>Téléphone</span>
-          <input
-            type="text"
-            value={form.phone}
-            onChange={(event) => set('phone')(event.target.value)}
-            placeholder="03X XX XXX XX"
-            className={FIELD_CLASS}
-          />
-        </label>
-        <label className="block">
-          <span className={LABEL_CLASS}>Adresse</span>
-          <input
-            type="text"
-            value={form.address}
-            onChange={(event) => set('address')(event.target.value)}
-            placeholder="Ex: Anosibe"
-            className={FIELD_CLASS}
-          />
-        </label>
+        </LabelledField>
+        <LabelledInput caption="Téléphone" value={form.phone} onValue={set('phone')} placeholder="03X XX XXX XX" />
+        <LabelledInput caption="Adresse" value={form.address} onValue={set('address')} placeholder="Ex: Anosibe" />
       </div>
       <div className="mt-5 flex justify-end">
         <button

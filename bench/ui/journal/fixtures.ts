@@ -1,27 +1,17 @@
 // A large journal, generated the same way on every run: 200,000 entries, one every five minutes
 // going back about two years from the moment of the run (sales, settlements, manual entries).
 import type { FinancialTransaction } from '../../../ui/store/types';
+import { picker, random } from '../common/fixtures';
 
 export const ENTRY_COUNT = 200_000;
 const STEP_MS = 5 * 60_000;
-
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const MANUAL = ['Transport', 'Loyer', 'Bonus', 'Électricité', 'Emballages', 'Apport'];
 const NAMES = ['Rasoa', 'Hery', 'Lova', 'Parfumerie Lumière', 'Cosmétiques Ivato'];
 
 export function buildJournal(now: number): FinancialTransaction[] {
   const next = random(20261216);
-  const pick = <T>(list: readonly T[]): T => list[Math.floor(next() * list.length)];
+  const pick = picker(next);
   const entries: FinancialTransaction[] = [];
   for (let i = 0; i < ENTRY_COUNT; i += 1) {
     const date = new Date(now - (ENTRY_COUNT - i) * STEP_MS);

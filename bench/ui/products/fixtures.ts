@@ -1,31 +1,18 @@
 // A large catalogue, generated the same way on every run: 5,000 products and 50,000 movements
 // (every product's first entry, then restocks, sale lines and corrections over two years).
 import type { Product, StockMovement } from '../../../ui/store/types';
+import { DAY_MS, integers, picker, PRODUCT_NUANCES, PRODUCT_WORDS, random } from '../common/fixtures';
 
 export const SIZES = { products: 5_000, stockMovements: 50_000 } as const;
 
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 const START = Date.UTC(2024, 0, 1);
-const DAY_MS = 86_400_000;
 const DAYS = 730;
-const WORDS = ['Crème', 'Lait', 'Savon', 'Gel', 'Sérum', 'Huile', 'Baume', 'Masque', 'Lotion', 'Shampooing'];
-const NUANCES = ['karité', 'coco', 'aloès', 'vanille', 'rose', 'argan', 'citron', 'miel', 'ylang', 'menthe'];
 const LABELS = ['Flacon', 'Tube', 'Pot', 'Boîte', 'Ampoule'];
 
 export function buildCatalogue(): { products: Product[]; stockMovements: StockMovement[] } {
   const next = random(20260523);
-  const int = (low: number, high: number) => low + Math.floor(next() * (high - low + 1));
-  const pick = <T>(list: readonly T[]): T => list[Math.floor(next() * list.length)];
+  const int = integers(next);
+  const pick = picker(next);
   const day = (n: number) => new Date(START + n * DAY_MS);
 
   const products: Product[] = [];
@@ -36,7 +23,7 @@ export function buildCatalogue(): { products: Product[]; stockMovements: StockMo
     const currentStock = int(0, 60) < 6 ? int(0, 5) : int(6, 300);
     const unitPick = next();
     const product: Product = {
-      id, name: `${pick(WORDS)} ${pick(NUANCES)} ${id}`, buyPrice, sellPrice: Math.round(buyPrice * 1.35),
+      id, name: `${pick(PRODUCT_WORDS)} ${pick(PRODUCT_NUANCES)} ${id}`, buyPrice, sellPrice: Math.round(buyPrice * 1.35),
       currentStock, unit: unitPick < 0.6 ? 'PIÈCE' : unitPick < 0.8 ? 'SACHET' : 'autre',
       entryDate: day(entryDay), lastUpdated: day(int(entryDay, DAYS)),
     };

@@ -1,39 +1,5 @@
 // Builds the benchmark page alone, bundling the products screen from ui/ with the same targets,
-// stylesheet and React build as the program. Packages resolve from ui/node_modules.
-import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
+// stylesheet and React build as the program.
+import { benchViteConfig } from '../common/viteConfig.mjs';
 
-const root = fileURLToPath(new URL('.', import.meta.url));
-const ui = fileURLToPath(new URL('../../../ui/', import.meta.url));
-const require = createRequire(ui + 'package.json');
-const react = require('@vitejs/plugin-react').default;
-const tailwindcss = require('tailwindcss');
-
-export default {
-  root,
-  base: './',
-  logLevel: 'warn',
-  plugins: [react()],
-  resolve: {
-    alias: { react: ui + 'node_modules/react', 'react-dom': ui + 'node_modules/react-dom' },
-  },
-  css: {
-    postcss: {
-      plugins: [
-        tailwindcss({
-          content: [ui + '{products,store}/**/*.tsx', root + '*.tsx'],
-          theme: { extend: {} },
-        }),
-      ],
-    },
-  },
-  build: {
-    target: 'chrome102',
-    cssTarget: 'chrome102',
-    outDir: 'dist',
-    emptyOutDir: true,
-    modulePreload: { polyfill: false },
-    chunkSizeWarningLimit: 4096,
-  },
-  esbuild: { target: 'chrome102' },
-};
+export default benchViteConfig(import.meta.url, { screens: ['products', 'store'] });

@@ -4,25 +4,12 @@ import type {
   ShopConfig, StockMovement,
 } from '../../../ui/store/types';
 import type { TableName } from '../../../ui/store/db';
+import { DAY_MS, integers, picker, PRODUCT_NUANCES, PRODUCT_WORDS, random } from '../common/fixtures';
 
 export const SIZES = { products: 2_000, sales: 100_000, saleItems: 250_000, stockMovements: 100_000 } as const;
 
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 const START = Date.UTC(2023, 0, 1);
-const DAY_MS = 86_400_000;
 const DAYS = 730;
-const WORDS = ['Crème', 'Lait', 'Savon', 'Gel', 'Sérum', 'Huile', 'Baume', 'Masque', 'Lotion', 'Shampooing'];
-const NUANCES = ['karité', 'coco', 'aloès', 'vanille', 'rose', 'argan', 'citron', 'miel', 'ylang', 'menthe'];
 
 export type ShopData = { [K in TableName]: object[] };
 
@@ -31,15 +18,15 @@ export function buildShop(scale = 1): ShopData {
   const saleCount = Math.round(SIZES.sales * scale);
   const movementCount = Math.round(SIZES.stockMovements * scale);
   const next = random(20240531);
-  const pick = <T>(list: readonly T[]): T => list[Math.floor(next() * list.length)];
-  const int = (low: number, high: number) => low + Math.floor(next() * (high - low + 1));
+  const pick = picker(next);
+  const int = integers(next);
   const dayDate = (day: number, minutes = 0) => new Date(START + day * DAY_MS + minutes * 60_000);
 
   const products: Product[] = [];
   for (let id = 1; id <= SIZES.products; id += 1) {
     const buyPrice = int(5, 400) * 100;
     products.push({
-      id, name: `${pick(WORDS)} ${pick(NUANCES)} ${id}`, buyPrice, sellPrice: Math.round(buyPrice * 1.35),
+      id, name: `${pick(PRODUCT_WORDS)} ${pick(PRODUCT_NUANCES)} ${id}`, buyPrice, sellPrice: Math.round(buyPrice * 1.35),
       currentStock: int(0, 300), unit: pick(['PIÈCE', 'SACHET', 'PIÈCE'] as const),
       entryDate: dayDate(int(0, 30)), lastUpdated: dayDate(int(30, DAYS - 1)),
     });

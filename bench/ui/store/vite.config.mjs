@@ -1,19 +1,5 @@
 // Builds the benchmark page alone, bundling the store module from ui/store with the same targets
-// as the program. Plain object: the config is loaded from here, outside the ui package.
-import { fileURLToPath } from 'node:url';
+// as the program.
+import { benchViteConfig } from '../common/viteConfig.mjs';
 
-const root = fileURLToPath(new URL('.', import.meta.url));
-
-export default {
-  root,
-  base: './',
-  logLevel: 'warn',
-  build: {
-    target: 'chrome102',
-    outDir: 'dist',
-    emptyOutDir: true,
-    modulePreload: { polyfill: false },
-    minify: true,
-  },
-  esbuild: { target: 'chrome102' },
-};
+export default benchViteConfig(import.meta.url, { build: { minify: true } });
