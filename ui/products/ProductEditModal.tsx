@@ -1,5 +1,5 @@
 import { X } from 'lucide-react';
-import { useRef, useState, type FormEvent } from 'react';
+import { useState } from 'react';
 import { formatAriary, formatPlainNumber, joinClassNames, todayIsoDate, type Product } from '../store';
 import { FormField } from './FormField';
 import { fieldClass, labelClass } from './formStyles';
@@ -7,6 +7,7 @@ import { editedTotal, saveProductEdit } from './productEdit';
 import { fieldNumber } from './productEntry';
 import { stockOf } from './stockMovements';
 import { UnitChooser } from './UnitChooser';
+import { useGuardedSubmit } from './useGuardedSubmit';
 import type { UnitChoice } from './units';
 
 export interface ProductEditModalProps {
@@ -28,34 +29,19 @@ export function ProductEditModal({ product, products, onClose }: ProductEditModa
   const [sellPrice, setSellPrice] = useState(() => formatPlainNumber(product.sellPrice));
   const [unit, setUnit] = useState<UnitChoice>({ unit: product.unit, label: product.otherUnit ?? '' });
   const [error, setError] = useState('');
-  const [saving, setSaving] = useState(false);
-  const savingRef = useRef(false);
 
   const oldStock = stockOf(product);
   const total = editedTotal(oldStock, change);
   const unitMargin = fieldNumber(sellPrice) - fieldNumber(buyPrice);
   const marginGood = isNumberText(buyPrice) && isNumberText(sellPrice) && unitMargin >= 0;
 
-  async function submit(event: FormEvent<HTMLFormElement>) {
-    event.preventDefault();
-    const form = event.currentTarget;
-    if (!form.checkValidity()) {
-      form.reportValidity();
-      return;
-    }
-    if (savingRef.current) return;
-    savingRef.current = true;
-    setSaving(true);
-    try {
-      const values = { day, change, name, buyPrice, sellPrice, unit: unit.unit, unitLabel: unit.label };
-      const result = await saveProductEdit(product, values, products);
-      if (result.refusal !== undefined) setError(result.refusal);
-      if (result.saved) onClose();
-    } finally {
-      savingRef.current = false;
-      setSaving(false);
-    }
-  }
+  const { saving, submit } = useGuardedSubmit(async () => {
+    const values = { day, change, name, buyPrice, sellPrice, unit: unit.unit, unitLabel: unit.label };
+    const result = await saveProductEdit(product, values, products);
+    if (result.refusal !== undefined) setError(result.refusal);
+    if (result.saved) onClose();
+  });
+
 
   return (
     <div className="overlay-backdrop">

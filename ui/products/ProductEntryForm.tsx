@@ -1,9 +1,10 @@
-import { useMemo, useRef, useState, type FormEvent } from 'react';
+import { useMemo, useState } from 'react';
 import { formatAriary, ProductUnit, todayIsoDate, type Product } from '../store';
 import { FormField } from './FormField';
 import { fieldClass } from './formStyles';
 import { fieldNumber, saveProductEntry } from './productEntry';
 import { UnitChooser } from './UnitChooser';
+import { useGuardedSubmit } from './useGuardedSubmit';
 import type { UnitChoice } from './units';
 
 export interface ProductEntryFormProps {
@@ -20,9 +21,6 @@ export function ProductEntryForm({ products, onClose }: ProductEntryFormProps) {
   const [quantity, setQuantity] = useState('');
   const [buyPrice, setBuyPrice] = useState('');
   const [sellPrice, setSellPrice] = useState('');
-  const [saving, setSaving] = useState(false);
-  // State updates land after the next render; the ref stops a second press in the same instant.
-  const savingRef = useRef(false);
 
   const stockMargin = useMemo(
     () => (products ?? []).reduce((sum, p) => sum + (p.sellPrice - p.buyPrice) * p.currentStock, 0),
@@ -31,24 +29,11 @@ export function ProductEntryForm({ products, onClose }: ProductEntryFormProps) {
   const entryMargin = (fieldNumber(sellPrice) - fieldNumber(buyPrice)) * fieldNumber(quantity);
   const listReady = products !== undefined;
 
-  async function submit(event: FormEvent<HTMLFormElement>) {
-    event.preventDefault();
-    const form = event.currentTarget;
-    if (!form.checkValidity()) {
-      form.reportValidity();
-      return;
-    }
-    if (savingRef.current) return;
-    savingRef.current = true;
-    setSaving(true);
-    try {
-      const values = { entryDay, name, unit: unit.unit, unitLabel: unit.label, quantity, buyPrice, sellPrice };
-      if (await saveProductEntry(values, products)) onClose();
-    } finally {
-      savingRef.current = false;
-      setSaving(false);
-    }
-  }
+  const { saving, submit } = useGuardedSubmit(async () => {
+    const values = { entryDay, name, unit: unit.unit, unitLabel: unit.label, quantity, buyPrice, sellPrice };
+    if (await saveProductEntry(values, products)) onClose();
+  });
+
 
   return (
     <form
