@@ -6,3 +6,4 @@ export * from './formatters';
 export * from './live';
 export * from './transaction';
 export * from './records';
+export * from './reads';

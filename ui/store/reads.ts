@@ -1,0 +1,129 @@
+// The one way screens read the shop's tables. Every screen goes through these hooks, never
+// through the store's query API directly, so that how the records reach the screens (and what
+// they cost to keep current) is decided here for all of them.
+import { db as defaultDb, type ShopDatabase, type StoreTable, type TableName } from './db';
+import { useStoreQuery, type StoreQueryState } from './live';
+
+/** The record type of a table. */
+export type RecordOf<N extends TableName> = ShopDatabase[N] extends StoreTable<infer T> ? T : never;
+/** A record as the store gives it back: it always carries its `id`. */
+export type StoredRecord<N extends TableName> = RecordOf<N> & { id: number };
+/** A top-level field of a table's records (the indexed ones are listed in `db.ts`). */
+export type FieldOf<N extends TableName> = Extract<keyof RecordOf<N>, string>;
+
+export type ReadDirection = 'asc' | 'desc';
+
+/**
+ * Every record of `table` in ascending `id`, kept current after every committed write.
+ * The list and its records are shared between screens: never change them.
+ */
+export function useTableRows<N extends TableName>(
+  table: N,
+  database: ShopDatabase = defaultDb,
+): StoreQueryState<readonly StoredRecord<N>[]> {
+  return useStoreQuery(() => tableOf(database, table).toArray() as Promise<StoredRecord<N>[]>, [database, table]);
+}
+
+/**
+ * Every record that the index on `field` holds (a number, a valid date or a text), in index
+ * order: numbers, then dates, then texts by UTF-16 code unit; equal keys by ascending `id`.
+ * "desc" is the exact reverse, equal keys by descending `id`.
+ */
+export function useIndexOrder<N extends TableName>(
+  table: N,
+  field: FieldOf<N>,
+  direction: ReadDirection = 'asc',
+  database: ShopDatabase = defaultDb,
+): StoreQueryState<readonly StoredRecord<N>[]> {
+  return useStoreQuery(async () => {
+    const ordered = (await tableOf(database, table).orderBy(field).toArray()) as StoredRecord<N>[];
+    return direction === 'desc' ? ordered.reverse() : ordered;
+  }, [database, table, field, direction]);
+}
+
+export interface IndexRange {
+  /** Included. */
+  lower: number | Date | string;
+  /** Included. */
+  upper: number | Date | string;
+}
+
+export interface RangeOptions {
+  direction?: ReadDirection;
+  /** Only the first `limit` records in the chosen direction. */
+  limit?: number;
+}
+
+/**
+ * The records whose indexed `field` lies between `range.lower` and `range.upper`, both
+ * included, in index order (or its reverse), optionally cut after `limit` records. `null` reads
+ * nothing and answers an empty list (an emptied date field, a start after the end).
+ */
+export function useIndexRange<N extends TableName>(
+  table: N,
+  field: FieldOf<N>,
+  range: IndexRange | null,
+  options: RangeOptions = {},
+  database: ShopDatabase = defaultDb,
+): StoreQueryState<readonly StoredRecord<N>[]> {
+  const { direction = 'asc', limit } = options;
+  const lower = range ? keyOf(range.lower) : null;
+  const upper = range ? keyOf(range.upper) : null;
+  return useStoreQuery(async () => {
+    if (range === null || lower === null || upper === null || isEmptyRange(range)) return [];
+    let collection = tableOf(database, table).where(field).between(range.lower, range.upper, true, true);
+    if (direction === 'desc') collection = collection.reverse();
+    if (limit !== undefined) collection = collection.limit(limit);
+    return (await collection.toArray()) as StoredRecord<N>[];
+  }, [database, table, field, lower, upper, direction, limit]);
+}
+
+/** The first record in ascending `id` that passes `where` (every record when absent), or none. */
+export function useFirstRow<N extends TableName>(
+  table: N,
+  where?: (row: StoredRecord<N>) => boolean,
+  database: ShopDatabase = defaultDb,
+): StoreQueryState<StoredRecord<N> | undefined> {
+  return useStoreQuery(async () => {
+    const rows = tableOf(database, table).toCollection();
+    const found = where ? await rows.filter((row) => where(row as StoredRecord<N>)).first() : await rows.first();
+    return found as StoredRecord<N> | undefined;
+  }, [database, table, where]);
+}
+
+/**
+ * Memoises a per-record derivation (search texts, formatted dates) on the record itself: the
+ * shared lists keep a record's object as long as it does not change, so a list worked out again
+ * after a write pays only for the records the write touched.
+ */
+export function perRecord<T extends object, V>(derive: (row: T) => V): (row: T) => V {
+  const cache = new WeakMap<T, V>();
+  return (row) => {
+    if (cache.has(row)) return cache.get(row) as V;
+    const value = derive(row);
+    cache.set(row, value);
+    return value;
+  };
+}
+
+function tableOf<N extends TableName>(database: ShopDatabase, table: N): StoreTable<RecordOf<N> & { id?: number }> {
+  return database.table(table) as unknown as StoreTable<RecordOf<N> & { id?: number }>;
+}
+
+// A range bound as a dependency that changes only when the bound does; an invalid date
+// cannot bound a range.
+function keyOf(bound: number | Date | string): string | null {
+  if (bound instanceof Date) {
+    const time = bound.getTime();
+    return Number.isNaN(time) ? null : `date:${time}`;
+  }
+  return `${typeof bound}:${bound}`;
+}
+
+// Bounds of one kind compare directly; across kinds the index order is numbers, dates, texts.
+function isEmptyRange({ lower, upper }: IndexRange): boolean {
+  const rank = (bound: number | Date | string) => (typeof bound === 'number' ? 0 : bound instanceof Date ? 1 : 2);
+  if (rank(lower) !== rank(upper)) return rank(lower) > rank(upper);
+  const value = (bound: number | Date | string) => (bound instanceof Date ? bound.getTime() : bound);
+  return value(lower) > value(upper);
+}
