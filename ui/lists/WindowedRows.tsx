@@ -1,0 +1,127 @@
+import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type Key, type ReactNode } from 'react';
+
+// A list of a few years of records cannot be laid out whole: hundreds of thousands of rows take
+// seconds to build and to lay out. Only the rows near the visible part of the list are drawn;
+// spacers of the same height stand for the rest, so the scroll bar and the page keep the size
+// of the whole list. Rows have one fixed height, which is what makes the positions computable.
+
+export interface WindowedRowsProps<T> {
+  rows: readonly T[];
+  /** Height of every row in pixels; each rendered row must take exactly this height. */
+  rowHeight: number;
+  rowKey: (row: T, index: number) => Key;
+  renderRow: (row: T, index: number) => ReactNode;
+  /** Rows drawn beyond each edge of the visible part, so a fast scroll shows no gap. */
+  overscan?: number;
+  /** "tbody" inside a table; "div" (a role="rowgroup") in a grid of rows. */
+  as?: 'div' | 'tbody';
+  className?: string;
+  testId?: string;
+}
+
+interface VisibleRange {
+  first: number;
+  /** Excluded. */
+  last: number;
+}
+
+const DEFAULT_OVERSCAN = 12;
+
+/** The nearest ancestor that scrolls vertically, or the document's scrolling element. */
+function scrollParentOf(element: HTMLElement): HTMLElement {
+  for (let node = element.parentElement; node; node = node.parentElement) {
+    const { overflowY } = getComputedStyle(node);
+    if (overflowY === 'auto' || overflowY === 'scroll') return node;
+  }
+  return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
+}
+
+function visibleRange(list: HTMLElement, scroller: HTMLElement, count: number, rowHeight: number, overscan: number): VisibleRange {
+  const isDocument = scroller === document.scrollingElement || scroller === document.documentElement;
+  const viewTop = isDocument ? 0 : scroller.getBoundingClientRect().top;
+  // Without a layout (a test document) the window's height stands for the visible part.
+  const viewHeight = (isDocument ? window.innerHeight : scroller.clientHeight) || window.innerHeight || 800;
+  const listTop = list.getBoundingClientRect().top - viewTop;
+  const first = Math.max(0, Math.floor(-listTop / rowHeight) - overscan);
+  const last = Math.min(count, Math.ceil((viewHeight - listTop) / rowHeight) + overscan);
+  return { first: Math.min(first, count), last: Math.max(last, Math.min(first, count)) };
+}
+
+export function WindowedRows<T>({
+  rows,
+  rowHeight,
+  rowKey,
+  renderRow,
+  overscan = DEFAULT_OVERSCAN,
+  as = 'div',
+  className,
+  testId,
+}: WindowedRowsProps<T>) {
+  const listRef = useRef<HTMLElement | null>(null);
+  const [range, setRange] = useState<VisibleRange>(() => ({
+    first: 0,
+    last: Math.min(rows.length, Math.ceil((typeof window === 'undefined' ? 800 : window.innerHeight) / rowHeight) + overscan),
+  }));
+
+  const update = useCallback(() => {
+    const list = listRef.current;
+    if (!list) return;
+    const next = visibleRange(list, scrollParentOf(list), rows.length, rowHeight, overscan);
+    setRange((current) => (current.first === next.first && current.last === next.last ? current : next));
+  }, [rows.length, rowHeight, overscan]);
+
+  // A new list length (a filter, a write) moves the window before the browser paints.
+  useLayoutEffect(update, [update]);
+
+  useEffect(() => {
+    const list = listRef.current;
+    if (!list) return;
+    const scroller = scrollParentOf(list);
+    const target: HTMLElement | Window =
+      scroller === document.scrollingElement || scroller === document.documentElement ? window : scroller;
+    let frame = 0;
+    const onScroll = () => {
+      if (frame) return;
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        update();
+      });
+    };
+    target.addEventListener('scroll', onScroll, { passive: true });
+    window.addEventListener('resize', onScroll);
+    const observer = typeof ResizeObserver === 'undefined' ? undefined : new ResizeObserver(onScroll);
+    observer?.observe(scroller);
+    return () => {
+      if (frame) cancelAnimationFrame(frame);
+      target.removeEventListener('scroll', onScroll);
+      window.removeEventListener('resize', onScroll);
+      observer?.disconnect();
+    };
+  }, [update]);
+
+  const first = Math.min(range.first, rows.length);
+  const last = Math.min(range.last, rows.length);
+  const before = first * rowHeight;
+  const after = (rows.length - last) * rowHeight;
+  const drawn: ReactNode[] = [];
+  for (let index = first; index < last; index += 1) {
+    drawn.push(<Fragment key={rowKey(rows[index], index)}>{renderRow(rows[index], index)}</Fragment>);
+  }
+
+  if (as === 'tbody') {
+    return (
+      <tbody ref={(node) => void (listRef.current = node)} className={className} data-testid={testId} data-row-count={rows.length}>
+        {before > 0 && <tr aria-hidden="true" style={{ height: before }} />}
+        {drawn}
+        {after > 0 && <tr aria-hidden="true" style={{ height: after }} />}
+      </tbody>
+    );
+  }
+  return (
+    <div ref={(node) => void (listRef.current = node)} role="rowgroup" className={className} data-testid={testId} data-row-count={rows.length}>
+      {before > 0 && <div aria-hidden="true" style={{ height: before }} />}
+      {drawn}
+      {after > 0 && <div aria-hidden="true" style={{ height: after }} />}
+    </div>
+  );
+}
