@@ -1,38 +1,35 @@
-import { useDeferredValue, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useMemo, useRef, useState, type ReactNode } from 'react';
 import { PieChart, Plus, Search, TrendingDown, TrendingUp } from 'lucide-react';
-import { db, formatAriary, joinClassNames, useStoreQuery } from '../store';
+import { formatAriary, joinClassNames, useIndexOrder, useUnindexedRows } from '../store';
 import { JournalEntryFormPanel } from './JournalEntryFormPanel';
 import { JournalTable } from './JournalTable';
 import {
   addFinancialTransaction,
   EMPTY_JOURNAL_FORM,
   filterJournal,
-  indexJournal,
   JOURNAL_PERIODS,
+  journalOrder,
   journalTotals,
-  loadJournal,
   type JournalEntryForm,
   type JournalPeriod,
 } from './journal';
 
 /** The income and expense journal with its period switch, search, totals and manual entries. */
 export function AccountingScreen() {
-  const journal = useStoreQuery(() => loadJournal(db), []);
+  // Every entry: those the date index orders, then those whose date it leaves out.
+  const byDate = useIndexOrder('financialTransactions', 'date', 'desc').value;
+  const undated = useUnindexedRows('financialTransactions', 'date').value;
   const [period, setPeriod] = useState<JournalPeriod>('daily');
   const [search, setSearch] = useState('');
   const [formShown, setFormShown] = useState(false);
   const [form, setForm] = useState<JournalEntryForm>(EMPTY_JOURNAL_FORM);
   const saving = useRef(false);
 
-  const indexed = useMemo(() => indexJournal(journal.value ?? []), [journal.value]);
+  const entries = useMemo(() => (byDate && undated ? journalOrder(byDate, undated) : []), [byDate, undated]);
   // The reference moment is when the list is worked out, so "Jour" drops yesterday's entries as
   // soon as anything makes it work the list out again after midnight.
-  const shown = useMemo(() => filterJournal(indexed, period, search, new Date()), [indexed, period, search]);
+  const shown = useMemo(() => filterJournal(entries, period, search, new Date()), [entries, period, search]);
   const totals = useMemo(() => journalTotals(shown), [shown]);
-  // The totals follow each click and keystroke at once; a long list (a few years under "Tout")
-  // is rebuilt behind them without holding up typing, and dimmed until it has caught up.
-  const list = useMemo(() => ({ entries: shown, key: `${period}\u0000${search}` }), [shown, period, search]);
-  const listed = useDeferredValue(list);
 
   const submit = async () => {
     if (saving.current) return;
@@ -122,9 +119,7 @@ export function AccountingScreen() {
             />
           </div>
         </div>
-        <div className={joinClassNames('transition-opacity', { 'opacity-60': listed !== list })} aria-busy={listed !== list}>
-          <JournalTable entries={listed.entries} listKey={listed.key} />
-        </div>
+        <JournalTable entries={shown} />
       </section>
     </div>
   );

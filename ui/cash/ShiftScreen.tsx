@@ -1,12 +1,16 @@
-import { useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { History, OctagonX, Play, RefreshCw } from 'lucide-react';
-import { db, formatAriary, formatDateTime, joinClassNames, ShiftStatus, useStoreQuery, type Shift } from '../store';
-import { closeShift, openShift, recentShifts, useOpenShift } from './shifts';
+import { formatAriary, formatDateTime, joinClassNames, ShiftStatus, useTableRows, type Shift } from '../store';
+import { closeShift, openShift, useOpenShift } from './shifts';
+
+const HISTORY_LENGTH = 10;
 
 /** Opening and closing the cash shift, with the last ten shifts. */
 export function ShiftScreen() {
   const openShiftQuery = useOpenShift();
-  const history = useStoreQuery(() => recentShifts(db), []);
+  const shifts = useTableRows('shifts').value;
+  // The ten highest ids, newest first.
+  const history = useMemo(() => (shifts ?? []).slice(-HISTORY_LENGTH).reverse(), [shifts]);
   const [amountText, setAmountText] = useState('0');
   // Questions are asynchronous inside the shell: ignore clicks while one action is under way.
   const busy = useRef(false);
@@ -43,7 +47,7 @@ export function ShiftScreen() {
 
       <div className="grid grid-cols-1 gap-6 md:grid-cols-2">
         <StatusPanel current={current} amountText={amountText} onAmountChange={setAmountText} onOpen={open} onClose={close} />
-        <HistoryPanel shifts={history.value ?? []} />
+        <HistoryPanel shifts={history} />
       </div>
     </div>
   );
@@ -119,7 +123,7 @@ function StatusPanel({ current, amountText, onAmountChange, onOpen, onClose }: S
   );
 }
 
-function HistoryPanel({ shifts }: { shifts: Shift[] }) {
+function HistoryPanel({ shifts }: { shifts: readonly Shift[] }) {
   return (
     <section className="rounded-2xl border border-orange-200/80 bg-white p-6 shadow-sm">
       <h3 className="mb-5 flex items-center gap-2 text-lg font-bold text-orange-950">

@@ -2,7 +2,7 @@ export { findOpenShift, useOpenShift, openShift, closeShift, recentShifts } from
 export {
   addFinancialTransaction,
   filterJournal,
-  indexJournal,
+  journalOrder,
   isInPeriod,
   journalTotals,
   loadJournal,

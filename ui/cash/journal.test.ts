@@ -5,7 +5,6 @@ import { resetSharedDatabase } from '../store/testing';
 import {
   addFinancialTransaction,
   filterJournal,
-  indexJournal,
   isInPeriod,
   journalSearchValues,
   journalTotals,
@@ -67,9 +66,8 @@ describe('journal search and totals', () => {
     entry({ type: EXPENSE, amount: 10.5, category: 'Loyer', description: '' }),
     entry({ amount: 999, category: 'VENTE', date: local(2024, 4, 2) }),
   ];
-  const indexed = indexJournal(entries);
   const found = (search: string, period: 'daily' | 'all' = 'daily') =>
-    filterJournal(indexed, period, search, NOW).map((row) => row.id);
+    filterJournal(entries, period, search, NOW).map((row) => row.id);
 
   it.each([
     ['vente', [1]],
@@ -95,17 +93,17 @@ describe('journal search and totals', () => {
   });
 
   it('totals the shown list, each amount with its own sign', () => {
-    expect(journalTotals(filterJournal(indexed, 'daily', '', NOW))).toEqual({
+    expect(journalTotals(filterJournal(entries, 'daily', '', NOW))).toEqual({
       income: 16234.5,
       expense: 2510.5,
       net: 13724,
     });
-    expect(journalTotals(filterJournal(indexed, 'daily', 'transport', NOW))).toEqual({
+    expect(journalTotals(filterJournal(entries, 'daily', 'transport', NOW))).toEqual({
       income: 0,
       expense: 2500,
       net: -2500,
     });
-    expect(journalTotals(filterJournal(indexed, 'all', 'vente', NOW)).income).toBe(15999);
+    expect(journalTotals(filterJournal(entries, 'all', 'vente', NOW)).income).toBe(15999);
   });
 
   it('adds nothing for an amount that is not a number', () => {
@@ -116,18 +114,23 @@ describe('journal search and totals', () => {
 describe('loadJournal', () => {
   beforeEach(resetSharedDatabase);
 
-  it('lists the newest first, the higher id first among equal dates', async () => {
+  it('lists the newest first, the higher id first among equal dates, then the entries without a valid date', async () => {
     const same = local(2024, 5, 10, 9, 0);
     await db.financialTransactions.bulkAdd([
       { ...entry({ date: same }), id: undefined },
       { ...entry({ date: local(2024, 5, 11) }), id: undefined },
+      { ...entry({ date: undefined as never, amount: 40 }), id: undefined },
       { ...entry({ date: same }), id: undefined },
+      { ...entry({ date: new Date(NaN), amount: 2 }), id: undefined },
       { ...entry({ date: local(2024, 5, 1) }), id: undefined },
     ]);
-    expect((await loadJournal()).map((row) => row.id)).toEqual([2, 3, 1, 4]);
+    const journal = await loadJournal();
+    expect(journal.map((row) => row.id)).toEqual([2, 4, 1, 6, 5, 3]);
+    // Kept under "Tout" and in its totals; no other period keeps an entry without a date.
+    expect(journalTotals(filterJournal(journal, 'all', '', local(2024, 5, 11))).income).toBe(42);
+    expect(filterJournal(journal, 'monthly', '', local(2024, 5, 11)).map((row) => row.id)).toEqual([2, 4, 1, 6]);
   });
 });
-
 describe('addFinancialTransaction', () => {
   const form: JournalEntryForm = { type: EXPENSE, amount: '10.5', category: ' ', description: '' };
 

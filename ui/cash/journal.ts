@@ -2,8 +2,10 @@ import { askConfirmation, showMessage } from '../bridge/messages';
 import {
   db,
   formatDateTime,
-  formatPlainNumber,
   isoDateText,
+  perRecord,
+  searchPredicate,
+  searchText,
   TransactionType,
   type FinancialTransaction,
   type SearchValue,
@@ -21,13 +23,23 @@ export const JOURNAL_PERIODS = [
 export type JournalPeriod = (typeof JOURNAL_PERIODS)[number]['id'];
 
 /**
- * Every entry, newest first; among equal dates the higher id first: the exact reverse of the date
- * index. The index is read forwards and turned round here because the store reads a whole index
- * in one request only forwards; read in reverse it walks a cursor record by record, which took
- * seconds on a journal of a few years.
+ * The journal's order: the entries that the date index holds, newest first and among equal dates
+ * the higher id first (the exact reverse of the index), then those whose date it leaves out
+ * (missing or unreadable, which a restore may bring), the higher id first.
  */
-export async function loadJournal(database: ShopDatabase = db): Promise<FinancialTransaction[]> {
-  return (await database.financialTransactions.orderBy('date').toArray()).reverse();
+export function journalOrder(
+  byDateNewestFirst: readonly FinancialTransaction[],
+  undated: readonly FinancialTransaction[],
+): readonly FinancialTransaction[] {
+  if (undated.length === 0) return byDateNewestFirst;
+  return [...byDateNewestFirst, ...undated.slice().reverse()];
+}
+
+/** Every entry of the store, in the journal's order. */
+export async function loadJournal(database: ShopDatabase = db): Promise<readonly FinancialTransaction[]> {
+  const [byDate, all] = await Promise.all([database.financialTransactions.orderBy('date').toArray(), database.financialTransactions.toArray()]);
+  const indexed = new Set(byDate.map((entry) => entry.id));
+  return journalOrder(byDate.reverse(), all.filter((entry) => !indexed.has(entry.id)));
 }
 
 function entryTime(value: unknown): number {
@@ -84,49 +96,31 @@ export function journalSearchValues(entry: FinancialTransaction): SearchValue[] 
   ];
 }
 
-/** An entry with what filtering it needs, worked out once per set of entries. */
-export interface IndexedEntry {
-  entry: FinancialTransaction;
-  time: number;
-  /** The search texts joined and lower-cased, as `matchesSearch` compares them. */
-  searchText: string;
-}
-
-function searchTextOf(values: readonly SearchValue[]): string {
-  return values
-    .map((value) => (typeof value === 'number' ? formatPlainNumber(value) : typeof value === 'string' ? value : ''))
-    .join(' ')
-    .toLowerCase();
-}
-
-/**
- * Prepares a set of entries for repeated filtering: formatting dates for the search is the
- * costly part, and it does not change while only the period or the search text does.
- */
-export function indexJournal(entries: readonly FinancialTransaction[]): IndexedEntry[] {
-  return entries.map((entry) => ({
-    entry,
-    time: entryTime(entry.date),
-    searchText: searchTextOf(journalSearchValues(entry)),
-  }));
-}
+/** An entry's search text, worked out once per stored record (formatting its date is the costly part). */
+export const journalSearchText = perRecord((entry: FinancialTransaction) => searchText(journalSearchValues(entry)));
 
 /**
  * The shown list: the entries of the period at `now`, then, when the trimmed search is not empty,
- * those whose search texts hold it (the same rule as `matchesSearch`). Order is kept.
+ * those whose search texts hold it (the same rule as `matchesSearch`). Order is kept; with neither
+ * a period nor a search the same list comes back.
  */
 export function filterJournal(
-  indexed: readonly IndexedEntry[],
+  entries: readonly FinancialTransaction[],
   period: JournalPeriod,
   search: string,
   now: Date,
-): FinancialTransaction[] {
+): readonly FinancialTransaction[] {
+  const searching = search.trim() !== '';
+  if (period === 'all' && !searching) return entries;
   const bounds = period === 'all' ? null : periodBounds(period, now);
-  const needle = search.trim().toLowerCase();
+  const matches = searchPredicate(search);
   const shown: FinancialTransaction[] = [];
-  for (const { entry, time, searchText } of indexed) {
-    if (bounds && !(time >= bounds.from && time < bounds.until)) continue;
-    if (needle !== '' && !searchText.includes(needle)) continue;
+  for (const entry of entries) {
+    if (bounds) {
+      const time = entryTime(entry.date);
+      if (!(time >= bounds.from && time < bounds.until)) continue;
+    }
+    if (searching && !matches(journalSearchText(entry))) continue;
     shown.push(entry);
   }
   return shown;

@@ -1,5 +1,5 @@
 import { askConfirmation, showMessage } from '../bridge/messages';
-import { db, formatAriary, ShiftStatus, useStoreQuery, writeTransaction, type Shift, type ShopDatabase } from '../store';
+import { db, formatAriary, ShiftStatus, useFirstRow, writeTransaction, type Shift, type ShopDatabase } from '../store';
 
 /**
  * The open cash shift: the first of the status index equal to "OUVERT", so the lowest id when a
@@ -9,9 +9,14 @@ export function findOpenShift(database: ShopDatabase = db): Promise<Shift | unde
   return database.shifts.where('status').equals(ShiftStatus.OPEN).first();
 }
 
-/** `findOpenShift` as a live query: `ready` is false until its first answer. */
+const isOpen = (shift: Shift) => shift.status === ShiftStatus.OPEN;
+
+/**
+ * `findOpenShift` kept current on screen: the open shift with the lowest id, or nothing; `ready`
+ * is false until the shifts are read.
+ */
 export function useOpenShift(database: ShopDatabase = db) {
-  return useStoreQuery(() => findOpenShift(database), [database]);
+  return useFirstRow('shifts', isOpen, database);
 }
 
 /** The ten newest shifts by id, open ones included. */

@@ -1,6 +1,6 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { Plus, Search } from 'lucide-react';
-import { db, joinClassNames, useStoreQuery, type Contact } from '../store';
+import { joinClassNames, useTableRows, type Contact } from '../store';
 import { ContactCard, CLIENT_TINT, SUPPLIER_TINT } from './ContactCard';
 import { ContactFormPanel } from './ContactFormPanel';
 import { deleteContact, EMPTY_CONTACT_FORM, saveContact, type ContactForm } from './contactActions';
@@ -14,7 +14,7 @@ const FILTER_ACTIVE_CLASS: Record<ContactFilter, string> = {
 
 /** The directory of clients and suppliers with their running balances. */
 export function ContactsScreen() {
-  const contacts = useStoreQuery(() => db.contacts.toArray(), []);
+  const contacts = useTableRows('contacts');
   const [formShown, setFormShown] = useState(false);
   const [editingId, setEditingId] = useState<number | null>(null);
   const [form, setForm] = useState<ContactForm>(EMPTY_CONTACT_FORM);

@@ -1,5 +1,5 @@
 import { askConfirmation, showMessage } from '../bridge/messages';
-import { ContactType, db, writeTransaction, type Contact, type ShopDatabase } from '../store';
+import { ContactType, db, storeFailureText, writeTransaction, type Contact, type ShopDatabase } from '../store';
 
 export interface ContactForm {
   name: string;
@@ -13,11 +13,11 @@ export const EMPTY_CONTACT_FORM: ContactForm = { name: '', type: ContactType.CUS
 /** What the screen does with its form after a save: empty and hide it only when it was saved. */
 export type SaveContactOutcome = 'saved' | 'declined' | 'failed';
 
-/** The error's own message, or the error as text when it carries none. */
-export function errorText(error: unknown): string {
-  const message = (error as { message?: unknown } | null)?.message;
-  return typeof message === 'string' && message !== '' ? message : String(error);
-}
+/**
+ * The error's own message, or the error as text when it carries none; French words instead for the
+ * common store failures (a full disk, a closed database, one replaced or deleted elsewhere).
+ */
+export const errorText = storeFailureText;
 
 /**
  * Writes an edit. The balance is left out of the update: other screens (a settlement from the

@@ -73,6 +73,20 @@ export function WindowedRows<T>({
   // A new list length (a filter, a write) moves the window before the browser paints.
   useLayoutEffect(update, [update]);
 
+  // Positions are computed from the fixed height: a row that lays out taller or shorter would put
+  // rows out of their place as the list scrolls. Checked once, on the first row drawn.
+  const checked = useRef(false);
+  useLayoutEffect(() => {
+    const list = listRef.current;
+    const first = list?.querySelector(':scope > :not([aria-hidden])') as HTMLElement | null;
+    if (checked.current || !first) return;
+    checked.current = true;
+    const height = first.getBoundingClientRect().height;
+    if (height > 0 && Math.abs(height - rowHeight) > 0.5) {
+      console.error(`Liste par fenêtre : une ligne mesure ${height} px au lieu de ${rowHeight} px.`);
+    }
+  });
+
   useEffect(() => {
     const list = listRef.current;
     if (!list) return;

@@ -1,15 +1,13 @@
 import { Pencil, Search, Trash2 } from 'lucide-react';
 import { memo, useMemo, useState } from 'react';
-import { formatAriary, formatDateTime, formatPlainNumber, joinClassNames, type Product } from '../store';
+import { formatAriary, formatDateTime, formatPlainNumber, joinClassNames, searchPredicate, type Product } from '../store';
 import {
   catalogueDate,
-  catalogueSearchValues,
+  catalogueSearchText,
   catalogueTotals,
   isLowStock,
-  joinedSearchText,
   marginText,
   productUnitText,
-  searchPredicate,
 } from './productsView';
 
 export interface CatalogueTableProps {
@@ -38,11 +36,8 @@ export function CatalogueTable({ products, onEdit, onDelete }: CatalogueTablePro
   // A keystroke only flips rows that appear or disappear (see CatalogueChunk), cheap enough to answer
   // in the key's own event rather than deferred.
   const searching = search.trim() !== '';
-  // Search texts are built once per list, and only when a search is typed.
-  const searchTexts = useMemo(
-    () => (searching ? (products ?? []).map((product) => joinedSearchText(catalogueSearchValues(product))) : []),
-    [products, searching],
-  );
+  // Search texts are worked out once per product, the first time a search needs them.
+  const searchTexts = useMemo(() => (searching ? (products ?? []).map(catalogueSearchText) : []), [products, searching]);
   // Every product keeps its row; a search hides the others instead of unmounting them, so typing
   // and clearing the search only flip rows, however long the catalogue.
   const visible = useMemo(() => {

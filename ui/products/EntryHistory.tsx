@@ -1,13 +1,13 @@
 import { History, Search } from 'lucide-react';
 import { memo, useDeferredValue, useMemo, useState } from 'react';
+import { WindowedRows } from '../lists/WindowedRows';
 import { formatAriary, formatDateTime, formatPlainNumber, type Product, type StockMovement } from '../store';
 import {
   entrySellPrice,
   filterBySearch,
   HISTORY_ROW_LIMIT,
   historyEntries,
-  historySearchValues,
-  joinedSearchText,
+  historySearchText,
   productUnitText,
   type HistoryEntry,
 } from './productsView';
@@ -19,24 +19,21 @@ export interface EntryHistoryProps {
   products: readonly Product[] | undefined;
 }
 
+// Every row has this height (texts stay on one line), which is what lets the table draw only the
+// rows in its scrolling box.
+const ROW_HEIGHT = 37;
+const CELL = 'h-[37px] whitespace-nowrap px-3 py-0';
+
 const HEADERS = ['Date entrée', 'Produit cosmétique', 'Quantité entrée', 'P.U Achat', 'P.U Vente', 'Total entrée', 'Commentaire'];
 
 /** Every "IN" movement, one row per delivery or upward correction, newest first. */
 export function EntryHistory({ movements, products }: EntryHistoryProps) {
   const [search, setSearch] = useState('');
   const deferredSearch = useDeferredValue(search);
-  const searching = deferredSearch.trim() !== '';
   const entries = useMemo(() => historyEntries(movements, products), [movements, products]);
-  // Search texts are built once per list, and only when a search is typed.
-  const searchable = useMemo(
-    () => (searching ? entries.map((item) => ({ item, text: joinedSearchText(historySearchValues(item)) })) : []),
-    [entries, searching],
-  );
-  const matching = useMemo(
-    () => (searching ? filterBySearch(searchable, deferredSearch) : entries),
-    [entries, searchable, searching, deferredSearch],
-  );
-  const shown = matching.slice(0, HISTORY_ROW_LIMIT);
+  // Search texts are worked out once per entry, the first time a search needs them.
+  const matching = useMemo(() => filterBySearch(entries, historySearchText, deferredSearch), [entries, deferredSearch]);
+  const shown = useMemo(() => matching.slice(0, HISTORY_ROW_LIMIT), [matching]);
 
   return (
     // Below a long catalogue the history is out of sight: the browser skips it until it comes near.
@@ -78,17 +75,24 @@ export function EntryHistory({ movements, products }: EntryHistoryProps) {
               ))}
             </tr>
           </thead>
-          <tbody data-testid="history-rows">
-            {shown.length === 0 ? (
+          {shown.length === 0 ? (
+            <tbody data-testid="history-rows">
               <tr>
                 <td colSpan={HEADERS.length} className="px-3 py-6 text-center text-sm text-slate-400">
                   Aucune entrée trouvée
                 </td>
               </tr>
-            ) : (
-              shown.map((entry) => <HistoryRow key={entry.movement.id} entry={entry} />)
-            )}
-          </tbody>
+            </tbody>
+          ) : (
+            <WindowedRows
+              as="tbody"
+              testId="history-rows"
+              rows={shown}
+              rowHeight={ROW_HEIGHT}
+              rowKey={(entry) => entry.movement.id}
+              renderRow={(entry) => <HistoryRow entry={entry} />}
+            />
+          )}
         </table>
       </div>
     </section>
@@ -97,17 +101,18 @@ export function EntryHistory({ movements, products }: EntryHistoryProps) {
 
 const HistoryRow = memo(function HistoryRow({ entry }: { entry: HistoryEntry }) {
   const { movement, product } = entry;
+  const comment = movement.comment || 'Entrée stock';
   return (
     <tr className="border-t border-slate-100">
-      <td className="whitespace-nowrap px-3 py-2 font-mono text-xs text-slate-500">{formatDateTime(movement.date)}</td>
-      <td className="px-3 py-2 font-semibold text-slate-800">{product.name}</td>
-      <td className="whitespace-nowrap px-3 py-2 font-mono font-semibold text-emerald-700">
+      <td className={`${CELL} font-mono text-xs text-slate-500`}>{formatDateTime(movement.date)}</td>
+      <td className={`${CELL} max-w-[16rem] truncate font-semibold text-slate-800`} title={product.name}>{product.name}</td>
+      <td className={`${CELL} font-mono font-semibold text-emerald-700`}>
         +{formatPlainNumber(movement.quantityAdded)} {productUnitText(product)}
       </td>
-      <td className="whitespace-nowrap px-3 py-2 font-mono">{formatAriary(movement.costPriceAtTime)}</td>
-      <td className="whitespace-nowrap px-3 py-2 font-mono">{formatAriary(entrySellPrice(entry))}</td>
-      <td className="whitespace-nowrap px-3 py-2 font-mono">{formatAriary(movement.costPriceAtTime * movement.quantityAdded)}</td>
-      <td className="px-3 py-2 text-xs text-slate-500">{movement.comment || 'Entrée stock'}</td>
+      <td className={`${CELL} font-mono`}>{formatAriary(movement.costPriceAtTime)}</td>
+      <td className={`${CELL} font-mono`}>{formatAriary(entrySellPrice(entry))}</td>
+      <td className={`${CELL} font-mono`}>{formatAriary(movement.costPriceAtTime * movement.quantityAdded)}</td>
+      <td className={`${CELL} max-w-[22rem] truncate text-xs text-slate-500`} title={comment}>{comment}</td>
     </tr>
   );
 });

@@ -1,20 +1,12 @@
+// Merged into the shared labelled field; this path stays for the forms that import it from here.
 import type { ReactNode } from 'react';
-import { joinClassNames } from '../store';
-import { labelClass } from './formStyles';
+import { LabelledField } from '../forms/LabelledField';
 
-/** A caption above its control, tied to it for assistive technology and tests. */
-export function FormField({ id, caption, className, children }: {
-  id: string;
-  caption: string;
-  className?: string;
-  children: ReactNode;
-}) {
+/** The compact labelled field. `id` is no longer needed: the label wraps its control. */
+export function FormField({ caption, className, children }: { id?: string; caption: string; className?: string; children: ReactNode }) {
   return (
-    <div className={joinClassNames(className)}>
-      <label htmlFor={id} className={labelClass}>
-        {caption}
-      </label>
+    <LabelledField look="compact" caption={caption} className={className}>
       {children}
-    </div>
+    </LabelledField>
   );
 }

@@ -1,13 +1,12 @@
 import { X } from 'lucide-react';
 import { useState } from 'react';
 import { formatAriary, formatPlainNumber, joinClassNames, todayIsoDate, type Product } from '../store';
-import { FormField } from './FormField';
-import { fieldClass, labelClass } from './formStyles';
+import { CAPTION_CLASSES, FIELD_CLASSES, LabelledField } from '../forms/LabelledField';
 import { editedTotal, saveProductEdit } from './productEdit';
 import { fieldNumber } from './productEntry';
 import { stockOf } from './stockMovements';
 import { UnitChooser } from './UnitChooser';
-import { useGuardedSubmit } from './useGuardedSubmit';
+import { useGuardedSubmit } from '../forms/useGuardedSubmit';
 import type { UnitChoice } from './units';
 
 export interface ProductEditModalProps {
@@ -73,15 +72,15 @@ export function ProductEditModal({ product, products, onClose }: ProductEditModa
           </p>
           <div className="rounded-xl border border-slate-200 p-4">
             <div className="grid grid-cols-2 gap-4 sm:grid-cols-4">
-              <FormField id="edit-day" caption="Date nouvelle entrée">
-                <input id="edit-day" type="date" required className={fieldClass} value={day}
+              <LabelledField look="compact" caption="Date nouvelle entrée">
+                <input type="date" required className={FIELD_CLASSES.compact} value={day}
                   onChange={(event) => setDay(event.target.value)} />
-              </FormField>
+              </LabelledField>
               <ReadOnly caption="Ancien stock" value={formatPlainNumber(oldStock)} />
-              <FormField id="edit-change" caption="Qté ajoutée / retirée">
-                <input id="edit-change" type="number" step="any" required className={fieldClass}
+              <LabelledField look="compact" caption="Qté ajoutée / retirée">
+                <input type="number" step="any" required className={FIELD_CLASSES.compact}
                   placeholder="Ex: 10 ou -3" value={change} onChange={(event) => setChange(event.target.value)} />
-              </FormField>
+              </LabelledField>
               <ReadOnly
                 caption="Total"
                 value={Number.isFinite(total) ? formatPlainNumber(total) : '—'}
@@ -95,19 +94,19 @@ export function ProductEditModal({ product, products, onClose }: ProductEditModa
           </div>
           <div className="grid grid-cols-1 gap-4 sm:grid-cols-2">
             <div className="sm:col-span-2">
-              <FormField id="edit-name" caption="Nom du produit cosmétique">
-                <input id="edit-name" type="text" required className={fieldClass} value={name}
+              <LabelledField look="compact" caption="Nom du produit cosmétique">
+                <input type="text" required className={FIELD_CLASSES.compact} value={name}
                   onChange={(event) => setName(event.target.value)} />
-              </FormField>
+              </LabelledField>
             </div>
-            <FormField id="edit-buy" caption="P.U Achat (Ar)">
-              <input id="edit-buy" type="number" step="any" required className={fieldClass} value={buyPrice}
+            <LabelledField look="compact" caption="P.U Achat (Ar)">
+              <input type="number" step="any" required className={FIELD_CLASSES.compact} value={buyPrice}
                 onChange={(event) => setBuyPrice(event.target.value)} />
-            </FormField>
-            <FormField id="edit-sell" caption="P.U Vente (Ar)">
-              <input id="edit-sell" type="number" step="any" required className={fieldClass} value={sellPrice}
+            </LabelledField>
+            <LabelledField look="compact" caption="P.U Vente (Ar)">
+              <input type="number" step="any" required className={FIELD_CLASSES.compact} value={sellPrice}
                 onChange={(event) => setSellPrice(event.target.value)} />
-            </FormField>
+            </LabelledField>
             <UnitChooser caption="Unité de mesure" value={unit} onChange={setUnit} products={products} />
           </div>
           <div className="flex items-center justify-between rounded-lg bg-slate-50 px-3 py-2 text-sm">
@@ -141,7 +140,7 @@ function ReadOnly({ caption, value, tone }: { caption: string; value: string; to
   const colour = tone === 'bad' ? 'text-red-600' : tone === 'good' ? 'text-emerald-600' : 'text-slate-800';
   return (
     <div>
-      <div className={labelClass}>{caption}</div>
+      <div className={CAPTION_CLASSES.compact}>{caption}</div>
       <output aria-label={caption} className={joinClassNames('block py-2 font-mono text-lg font-bold', colour)}>
         {value}
       </output>

@@ -1,10 +1,9 @@
 import { useMemo, useState } from 'react';
 import { formatAriary, ProductUnit, todayIsoDate, type Product } from '../store';
-import { FormField } from './FormField';
-import { fieldClass } from './formStyles';
+import { FIELD_CLASSES, LabelledField } from '../forms/LabelledField';
 import { fieldNumber, saveProductEntry } from './productEntry';
 import { UnitChooser } from './UnitChooser';
-import { useGuardedSubmit } from './useGuardedSubmit';
+import { useGuardedSubmit } from '../forms/useGuardedSubmit';
 import type { UnitChoice } from './units';
 
 export interface ProductEntryFormProps {
@@ -45,66 +44,61 @@ export function ProductEntryForm({ products, onClose }: ProductEntryFormProps) {
         Nouveau produit cosmétique / Approvisionnement existant
       </h3>
       <div className="grid grid-cols-1 gap-4 md:grid-cols-3">
-        <FormField id="entry-day" caption="Date d'Entrée">
+        <LabelledField look="compact" caption="Date d'Entrée">
           <input
-            id="entry-day"
             type="date"
             required
-            className={fieldClass}
+            className={FIELD_CLASSES.compact}
             value={entryDay}
             onChange={(event) => setEntryDay(event.target.value)}
           />
-        </FormField>
-        <FormField id="entry-name" caption="Dénomination du produit cosmétique" className="md:col-span-2">
+        </LabelledField>
+        <LabelledField look="compact" caption="Dénomination du produit cosmétique" className="md:col-span-2">
           <input
-            id="entry-name"
             type="text"
             required
             autoFocus
-            className={fieldClass}
+            className={FIELD_CLASSES.compact}
             placeholder="Ex: Crème visage, parfum, savon, lotion"
             value={name}
             onChange={(event) => setName(event.target.value)}
           />
-        </FormField>
+        </LabelledField>
         <UnitChooser caption="Unité de Mesure" value={unit} onChange={setUnit} products={products} />
-        <FormField id="entry-quantity" caption="Quantité initiale (> 0)">
+        <LabelledField look="compact" caption="Quantité initiale (> 0)">
           <input
-            id="entry-quantity"
             type="number"
             step="any"
             min="0.000001"
             required
-            className={fieldClass}
+            className={FIELD_CLASSES.compact}
             placeholder="Quantité > 0"
             value={quantity}
             onChange={(event) => setQuantity(event.target.value)}
           />
-        </FormField>
-        <FormField id="entry-buy" caption="P.U Achat (Ar)">
+        </LabelledField>
+        <LabelledField look="compact" caption="P.U Achat (Ar)">
           <input
-            id="entry-buy"
             type="number"
             step="any"
             required
-            className={fieldClass}
+            className={FIELD_CLASSES.compact}
             placeholder="Prix de revient"
             value={buyPrice}
             onChange={(event) => setBuyPrice(event.target.value)}
           />
-        </FormField>
-        <FormField id="entry-sell" caption="P.U Vente (Ar)">
+        </LabelledField>
+        <LabelledField look="compact" caption="P.U Vente (Ar)">
           <input
-            id="entry-sell"
             type="number"
             step="any"
             required
-            className={fieldClass}
+            className={FIELD_CLASSES.compact}
             placeholder="Prix public"
             value={sellPrice}
             onChange={(event) => setSellPrice(event.target.value)}
           />
-        </FormField>
+        </LabelledField>
       </div>
       <div className="mt-5 flex flex-wrap items-center gap-4 rounded-xl bg-orange-50 px-4 py-3">
         <Figure caption="Marge totale du produit cosmétique" value={formatAriary(entryMargin)} />

@@ -77,7 +77,9 @@ describe('ProductsScreen', () => {
     await db.stockMovements.bulkAdd(Array.from({ length: 150 }, () => entryMovement(product.id)));
     const user = await renderScreen(1);
     await waitFor(() => expect(screen.getByTestId('history-count')).toHaveTextContent('150 ENTRÉES'));
-    expect(historyRows()).toHaveLength(120);
+    // The table holds 120 rows, of which it draws those in its scrolling box.
+    expect(screen.getByTestId('history-rows')).toHaveAttribute('data-row-count', '120');
+    expect(historyRows().length).toBeLessThan(120);
     await user.type(screen.getByPlaceholderText(/^Recherche historique/), 'introuvable');
     await waitFor(() => expect(screen.getByTestId('history-count')).toHaveTextContent('0 ENTRÉES'));
     expect(historyRows()).toHaveLength(1);

@@ -1,6 +1,6 @@
 import { Plus, X } from 'lucide-react';
 import { useCallback, useRef, useState } from 'react';
-import { db, useStoreQuery, type Product } from '../store';
+import { useIndexOrder, useTableRows, type Product } from '../store';
 import { CatalogueTable } from './CatalogueTable';
 import { EntryHistory } from './EntryHistory';
 import { deleteProduct } from './productDeletion';
@@ -9,8 +9,8 @@ import { ProductEntryForm } from './ProductEntryForm';
 
 /** The "products" tab: catalogue, entry form, edit modal, purchase order and entry history. */
 export function ProductsScreen() {
-  const products = useStoreQuery(() => db.products.toArray(), []).value;
-  const movements = useStoreQuery(() => db.stockMovements.orderBy('date').reverse().toArray(), []).value;
+  const products = useTableRows('products').value;
+  const movements = useIndexOrder('stockMovements', 'date', 'desc').value;
   const [entryOpen, setEntryOpen] = useState(false);
   const [editing, setEditing] = useState<(Product & { id: number }) | undefined>();
 

@@ -1,7 +1,6 @@
-import { useId } from 'react';
 import { PRODUCT_UNITS, ProductUnit, type Product } from '../store';
 import { collectCustomUnits, CUSTOM_UNIT_PREFIX, decodeUnitChoice, encodeUnitChoice, type UnitChoice } from './units';
-import { fieldClass, labelClass } from './formStyles';
+import { FIELD_CLASSES, LabelledField } from '../forms/LabelledField';
 
 export interface UnitChooserProps {
   /** Caption of the list; each form gives its own. */
@@ -17,21 +16,15 @@ export interface UnitChooserProps {
  * products and the one being typed. "autre" shows the required label field.
  */
 export function UnitChooser({ caption, value, onChange, products }: UnitChooserProps) {
-  const selectId = useId();
-  const labelId = useId();
   const customLabels = collectCustomUnits(products, value.label);
   const customValues = customLabels.map((label) => CUSTOM_UNIT_PREFIX + label);
   const selected = shownChoice(encodeUnitChoice(value.unit, value.label), customValues);
 
   return (
     <>
-      <div>
-        <label htmlFor={selectId} className={labelClass}>
-          {caption}
-        </label>
+      <LabelledField look="compact" caption={caption}>
         <select
-          id={selectId}
-          className={fieldClass}
+          className={FIELD_CLASSES.compact}
           value={selected}
           onChange={(event) => onChange(decodeUnitChoice(event.target.value))}
         >
@@ -46,22 +39,18 @@ export function UnitChooser({ caption, value, onChange, products }: UnitChooserP
             </option>
           ))}
         </select>
-      </div>
+      </LabelledField>
       {value.unit === ProductUnit.OTHER && (
-        <div>
-          <label htmlFor={labelId} className={labelClass}>
-            Précisez l'unité
-          </label>
+        <LabelledField look="compact" caption="Précisez l'unité">
           <input
-            id={labelId}
             type="text"
             required
-            className={fieldClass}
+            className={FIELD_CLASSES.compact}
             placeholder="Ex: Flacon, tube, pot, boîte"
             value={value.label}
             onChange={(event) => onChange({ unit: ProductUnit.OTHER, label: event.target.value })}
           />
-        </div>
+        </LabelledField>
       )}
     </>
   );

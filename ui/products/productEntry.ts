@@ -3,6 +3,7 @@ import {
   dateFromIsoDay,
   db,
   formatPlainNumber,
+  storeFailureText,
   writeTransaction,
   type Product,
   type ProductUnit,
@@ -149,10 +150,8 @@ export function recordProductEntry(entry: ProductEntry, database: ShopDatabase =
   );
 }
 
-/** Text of a failure for the user; the error itself goes to the console. */
-export function failureText(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
+/** Text of a failure for the user (French words for the common store failures); the error itself goes to the console. */
+export const failureText = storeFailureText;
 
 /**
  * The entry form's submit action, after the fields' own constraints have passed. Returns whether

@@ -1,13 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { matchesSearch, ProductUnit, type Product, type StockMovement } from '../store';
+import { matchesSearch, ProductUnit, searchPredicate, searchText, type Product, type StockMovement } from '../store';
 import {
   catalogueSearchValues,
   catalogueTotals,
+  catalogueSearchText,
   filterBySearch,
   historyEntries,
-  joinedSearchText,
   marginText,
-  searchPredicate,
   stockWords,
 } from './productsView';
 import { productRecord } from './testDatabase';
@@ -30,8 +29,7 @@ describe('catalogue search', () => {
     productRecord({ id: 2, name: 'Lotion', currentStock: 3, entryDate: new Date('2026-05-23T00:00:00Z') }),
     productRecord({ id: 3, name: 'Crème', currentStock: 12, buyPrice: 1200, unit: ProductUnit.OTHER, otherUnit: 'Flacon' }),
   ];
-  const rows = products.map((item) => ({ item, text: joinedSearchText(catalogueSearchValues(item)) }));
-  const names = (query: string) => filterBySearch(rows, query).map((p) => p.name);
+  const names = (query: string) => filterBySearch(products, catalogueSearchText, query).map((p) => p.name);
 
   it.each([
     ['rupture', ['Savon']],
@@ -49,7 +47,7 @@ describe('catalogue search', () => {
   it.each(['rupture', '1200 1.200 ar', ' SAVON ', '', 'x'])('answers %j as matchesSearch does', (query) => {
     for (const product of products) {
       const values = catalogueSearchValues(product);
-      expect(searchPredicate(query)(joinedSearchText(values))).toBe(matchesSearch(query, values));
+      expect(searchPredicate(query)(searchText(values))).toBe(matchesSearch(query, values));
     }
   });
 

@@ -3,10 +3,12 @@
 import {
   formatAriary,
   formatDateTime,
-  formatPlainNumber,
   isoDateText,
   LOW_STOCK_THRESHOLD,
   type Product,
+  perRecord,
+  searchPredicate,
+  searchText,
   type SearchValue,
   type StockMovement,
 } from '../store';
@@ -107,6 +109,18 @@ function timeOf(date: Date | undefined): number {
   return Number.isNaN(time) ? 0 : time;
 }
 
+// An entry keeps its object while its movement and its product keep theirs, so its search text
+// and its row are worked out once, not again after every write to the stock.
+const entriesByMovement = new WeakMap<StockMovement, HistoryEntry>();
+
+function entryOf(movement: HistoryEntry['movement'], product: Product): HistoryEntry {
+  const known = entriesByMovement.get(movement);
+  if (known?.product === product) return known;
+  const entry = { movement, product };
+  entriesByMovement.set(movement, entry);
+  return entry;
+}
+
 /**
  * Every "IN" movement whose product is in the list (none while the list loads), latest date
  * first, equal dates newest id first.
@@ -118,41 +132,32 @@ export function historyEntries(
   if (!movements || !products) return [];
   const byId = new Map<number, Product>();
   for (const product of products) if (product.id !== undefined) byId.set(product.id, product);
-  const entries: Array<HistoryEntry & { time: number }> = [];
+  const entries: HistoryEntry[] = [];
+  const times: number[] = [];
   for (const movement of movements) {
     if (movement.type !== 'IN' || movement.id === undefined) continue;
     const product = byId.get(movement.productId);
-    if (product) entries.push({ movement: movement as HistoryEntry['movement'], product, time: timeOf(movement.date) });
+    if (!product) continue;
+    entries.push(entryOf(movement as HistoryEntry['movement'], product));
+    times.push(timeOf(movement.date));
   }
-  entries.sort((a, b) => b.time - a.time || b.movement.id - a.movement.id);
-  return entries.map(({ movement, product }) => ({ movement, product }));
+  // Movements read in date order are nearly sorted already, which the sort runs through in one pass.
+  const order = entries.map((_, index) => index);
+  order.sort((a, b) => times[b] - times[a] || entries[b].movement.id - entries[a].movement.id);
+  return order.map((index) => entries[index]);
 }
 
-/**
- * One row's search values joined once, so that each keystroke only looks the query up in it;
- * `matchesSearch` over this single text answers as over the values themselves.
- */
-export function joinedSearchText(values: readonly SearchValue[]): string {
-  return values
-    .map((value) => (typeof value === 'number' ? formatPlainNumber(value) : typeof value === 'string' ? value : ''))
-    .join(' ')
-    .toLowerCase();
-}
+/** A history entry's search text, worked out once per entry. */
+export const historySearchText = perRecord((entry: HistoryEntry) => searchText(historySearchValues(entry)));
 
-/** Test of a joined search text against a query, as `matchesSearch` answers it. */
-export function searchPredicate(query: string): (joinedText: string) => boolean {
-  const needle = query.trim().toLowerCase();
-  return needle === '' ? () => true : (joinedText) => joinedText.includes(needle);
-}
+/** A product's catalogue search text, worked out once per stored record. */
+export const catalogueSearchText = perRecord((product: Product) => searchText(catalogueSearchValues(product)));
 
-export interface Searchable<T> {
-  item: T;
-  text: string;
-}
-
-export function filterBySearch<T>(rows: readonly Searchable<T>[], query: string): T[] {
+/** The items whose search text holds the query, as `matchesSearch` answers it, in their order. */
+export function filterBySearch<T>(items: readonly T[], textOf: (item: T) => string, query: string): readonly T[] {
   const matches = searchPredicate(query);
+  if (query.trim() === '') return items;
   const shown: T[] = [];
-  for (const row of rows) if (matches(row.text)) shown.push(row.item);
+  for (const item of items) if (matches(textOf(item))) shown.push(item);
   return shown;
 }

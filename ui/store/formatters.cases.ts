@@ -110,8 +110,10 @@ export function describeFormatters(zone: Zone): void {
 
   describe('formatPlainNumber', () => {
     it.each<[number, string]>([
-      [1200, '1200'], [12.5, '12.5'], [-3.25, '-3.25'], [0.1 + 0.2, '0.30000000000000004'], [1e-7, '1e-7'],
-      [-0, '0'], [1e21, '1e+21'], [NaN, 'NaN'], [Infinity, 'Infinity'], [-Infinity, '-Infinity'],
+      [1200, '1200'], [12.5, '12.5'], [-3.25, '-3.25'], [0.1 + 0.2, '0.30000000000000004'], [1e-7, '0.0000001'],
+      [-1.5e-10, '-0.00000000015'], [1e21, '1000000000000000000000'], [-1.2345e25, '-12345000000000000000000000'],
+      [123456789e14, '12345678900000000000000'], [5e-324, `0.${'0'.repeat(323)}5`],
+      [-0, '0'], [NaN, 'NaN'], [Infinity, 'Infinity'], [-Infinity, '-Infinity'],
     ])('%o gives «%s»', (value, expected) => {
       expect(formatPlainNumber(value)).toBe(expected);
       if (Number.isFinite(value)) expect(Number(formatPlainNumber(value))).toBe(value === 0 ? 0 : value);
@@ -131,6 +133,8 @@ export function describeFormatters(zone: Zone): void {
       ['null', [null], false],
       ['de j', ['crème de jour'], true],
       ['ÉCLAT', ['Éclat'], true],
+      ['0.0000001', ['Poudre', 1e-7], true],
+      ['e-7', ['Poudre', 1e-7], false],
     ])('«%s» in %j is %s', (query, values, expected) => {
       expect(matchesSearch(query, values)).toBe(expected);
     });

@@ -3,13 +3,23 @@ import { isUnset } from './values';
 const pad = (value: number, width = 2): string => String(value).padStart(width, '0');
 
 /**
- * Plain number text for messages, comments and search texts: a point before the decimals, no
- * grouping, the shortest text that reads back as the same value (1200 → «1200», 12.5 → «12.5»).
+ * Plain number text for messages, comments, search texts and documents: a point before the
+ * decimals, no grouping, never an exponent, the shortest digits that read back as the same value
+ * (1200 → «1200», 12.5 → «12.5», 1e-7 → «0.0000001», 1e21 → «1000000000000000000000»).
  * Negative zero is written «0»; not-a-number and the infinities are written «NaN», «Infinity» and
- * «-Infinity», which also read back; magnitudes of 10^21 and above use the exponent form «1e+21».
+ * «-Infinity».
  */
 export function formatPlainNumber(n: number): string {
-  return String(n);
+  const text = String(n);
+  const exponential = /^(-?)(\d)(?:\.(\d+))?e([+-]\d+)$/.exec(text);
+  if (!exponential) return text;
+  // The shortest digits are those of the exponent form; only the point moves.
+  const [, sign, first, rest = '', exponent] = exponential;
+  const digits = first + rest;
+  const point = Number(exponent) + 1;
+  if (point <= 0) return `${sign}0.${'0'.repeat(-point)}${digits}`;
+  if (point >= digits.length) return `${sign}${digits}${'0'.repeat(point - digits.length)}`;
+  return `${sign}${digits.slice(0, point)}.${digits.slice(point)}`;
 }
 
 /**
@@ -85,18 +95,30 @@ export function dateFromIsoDay(day: string): Date {
 export type SearchValue = string | number | null | undefined;
 
 /**
+ * A row's values as one search text: numbers plain, texts as they are, anything else empty,
+ * joined by single spaces and lower-cased. Built once per record, it lets each keystroke test only
+ * `includes` (see `searchPredicate`).
+ */
+export function searchText(values: readonly SearchValue[]): string {
+  return values
+    .map((value) => (typeof value === 'number' ? formatPlainNumber(value) : typeof value === 'string' ? value : ''))
+    .join(' ')
+    .toLowerCase();
+}
+
+/** The test of a search text against a query, as `matchesSearch` answers it. */
+export function searchPredicate(query: string | null | undefined): (text: string) => boolean {
+  const needle = (query ?? '').trim().toLowerCase();
+  return needle === '' ? () => true : (text) => text.includes(needle);
+}
+
+/**
  * Whether a row matches a search box: the trimmed, lower-cased query is empty, or occurs in the
  * row's values written as text (numbers plain, absent values empty), joined by single spaces and
  * lower-cased. Accents are kept, so «creme» does not find «Crème».
  */
 export function matchesSearch(query: string | null | undefined, values: readonly SearchValue[]): boolean {
-  const needle = (query ?? '').trim().toLowerCase();
-  if (needle === '') return true;
-  const haystack = values
-    .map((value) => (typeof value === 'number' ? formatPlainNumber(value) : typeof value === 'string' ? value : ''))
-    .join(' ')
-    .toLowerCase();
-  return haystack.includes(needle);
+  return searchPredicate(query)(searchText(values));
 }
 
 export type ClassNamePart = string | number | boolean | null | undefined | Readonly<Record<string, unknown>>;

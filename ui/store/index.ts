@@ -7,3 +7,4 @@ export * from './live';
 export * from './transaction';
 export * from './records';
 export * from './reads';
+export * from './failures';
