@@ -51,13 +51,17 @@ function parseWords(html: string): PdfWord[][] {
   );
 }
 
-/** Writes the file's bytes to disk (for a look with pdftoppm) and reads it back. */
-export function readPdfBytes(bytes: Uint8Array, keepAs?: string): PdfReading {
+/**
+ * Reads a file's bytes back. With VELORANE_KEEP_PDFS naming a folder, the file is also kept there
+ * under `name`, to be looked at (pdftoppm -png).
+ */
+export function readPdfBytes(bytes: Uint8Array, name = 'document'): PdfReading {
   const dir = mkdtempSync(path.join(tmpdir(), 'velorane-pdf-'));
   try {
     const file = path.join(dir, 'document.pdf');
     writeFileSync(file, bytes);
-    if (keepAs) writeFileSync(keepAs, bytes);
+    const keep = process.env.VELORANE_KEEP_PDFS;
+    if (keep) writeFileSync(path.join(keep, `${name}.pdf`), bytes);
     const run = (tool: string, args: string[]) => execFileSync(tool, args, { encoding: 'utf8' });
     const text = run('pdftotext', ['-raw', '-enc', 'UTF-8', file, '-']);
     const pages = text.split('\f').slice(0, -1);
@@ -73,8 +77,8 @@ export function readPdfBytes(bytes: Uint8Array, keepAs?: string): PdfReading {
   }
 }
 
-export function readPdf(doc: PdfDocument, keepAs?: string): PdfReading {
-  return readPdfBytes(new Uint8Array(doc.output('arraybuffer')), keepAs);
+export function readPdf(doc: PdfDocument, name?: string): PdfReading {
+  return readPdfBytes(new Uint8Array(doc.output('arraybuffer')), name);
 }
 
 /** The first word of a page whose text is exactly `text`. */
