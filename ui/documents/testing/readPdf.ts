@@ -92,3 +92,17 @@ export function findWord(words: PdfWord[], text: string): PdfWord {
 export function linesOf(page: string): string[] {
   return page.split('\n').map((line) => line.trim()).filter((line) => line !== '');
 }
+
+/**
+ * The straight lines of a document's uncompressed content, in drawing order: from and to in mm
+ * from the top-left corner of a page `pageHeight` mm high.
+ */
+export function lineSegments(pdfText: string, pageHeight: number): Array<{ x1: number; y1: number; x2: number; y2: number }> {
+  const mm = (pt: string) => round((Number(pt) * 25.4) / 72);
+  return [...pdfText.matchAll(/([\d.]+) ([\d.]+) m\n([\d.]+) ([\d.]+) l\nS/g)].map((m) => ({
+    x1: mm(m[1]),
+    y1: round(pageHeight - mm(m[2])),
+    x2: mm(m[3]),
+    y2: round(pageHeight - mm(m[4])),
+  }));
+}
