@@ -35,3 +35,6 @@ export type { PdfDocument, Rgb, TextStyle } from './page';
 /** The A4 shop header (logo rules, title, name, address, telephone) and the shop-name fallback. */
 export { drawShopHeader, shopNameOf, shopAddressOf, logoImageType } from './shopHeader';
 export type { HeaderTitle } from './shopHeader';
+/** The supplier purchase order: its record types and its A4 document, built and saved. */
+export { printPurchaseOrder, estimatedTotal } from './purchaseOrderDocument';
+export type { PurchaseOrder, PurchaseOrderItem } from './purchaseOrderDocument';

@@ -97,10 +97,11 @@ export function drawTable(doc: PdfDocument, table: DocumentTable): number {
 /**
  * Where a block that follows a table begins: at the table end when the block, `height` mm tall
  * from there, ends above `bottom`; otherwise at the top margin of a new page, so that totals, notes
- * and signatures never print over a table that runs long or past the page.
+ * and signatures never print over a table that runs long or past the page. A block taller than a
+ * whole page gains nothing from a new page and stays at the table end.
  */
 export function placeAfterTable(doc: PdfDocument, tableEnd: number, height: number, bottom: number): number {
-  if (tableEnd + height <= bottom) return tableEnd;
+  if (tableEnd + height <= bottom || TABLE_MARGIN + height > bottom) return tableEnd;
   doc.addPage();
   return TABLE_MARGIN;
 }
