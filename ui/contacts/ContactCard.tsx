@@ -13,6 +13,9 @@ const TONE_CLASS: Record<BalanceTone, string> = {
 export const CLIENT_TINT = 'bg-sky-100 text-sky-700';
 export const SUPPLIER_TINT = 'bg-violet-100 text-violet-700';
 
+/** Every card has this height (texts on one line each), so the grid can draw only the rows in view. */
+export const CARD_HEIGHT = 268;
+
 export function contactTint(type: unknown): string {
   return type === ContactType.SUPPLIER ? SUPPLIER_TINT : CLIENT_TINT;
 }
@@ -30,7 +33,8 @@ export const ContactCard = memo(function ContactCard({ contact, onEdit, onDelete
   return (
     <article
       data-testid="contact-card"
-      className="flex flex-col gap-3 rounded-2xl border border-orange-200/80 bg-white p-5 shadow-sm transition hover:shadow-md"
+      style={{ height: CARD_HEIGHT }}
+      className="flex min-w-0 flex-col gap-3 rounded-2xl border border-orange-200/80 bg-white p-5 shadow-sm transition hover:shadow-md"
     >
       <div className="flex items-start justify-between gap-3">
         <span
@@ -72,16 +76,16 @@ export const ContactCard = memo(function ContactCard({ contact, onEdit, onDelete
         >
           {isSupplier ? 'Fournisseur' : 'Client'}
         </span>
-        <h3 className="mt-2 whitespace-pre-wrap break-words text-lg font-bold text-orange-950">{contact.name}</h3>
+        <h3 title={contact.name} className="mt-2 overflow-hidden text-ellipsis whitespace-pre text-lg font-bold text-orange-950">{contact.name}</h3>
       </div>
       <ul className="space-y-1.5 text-sm text-slate-600">
-        <li className="flex items-center gap-2">
+        <li className="flex min-w-0 items-center gap-2">
           <Phone size={15} className="shrink-0 text-slate-400" />
-          <span className="break-all">{contact.phone || 'Non renseigné'}</span>
+          <span className="truncate">{contact.phone || 'Non renseigné'}</span>
         </li>
-        <li className="flex items-center gap-2">
+        <li className="flex min-w-0 items-center gap-2">
           <MapPin size={15} className="shrink-0 text-slate-400" />
-          <span className="break-words">{contact.address || 'Non spécifiée'}</span>
+          <span title={contact.address || undefined} className="truncate">{contact.address || 'Non spécifiée'}</span>
         </li>
       </ul>
       <div className="mt-auto flex items-end justify-between border-t border-orange-100 pt-3">

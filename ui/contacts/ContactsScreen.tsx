@@ -1,10 +1,16 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { Plus, Search } from 'lucide-react';
 import { joinClassNames, useTableRows, type Contact } from '../store';
-import { ContactCard, CLIENT_TINT, SUPPLIER_TINT } from './ContactCard';
+import { WindowedRows } from '../lists/WindowedRows';
+import { CARD_HEIGHT, ContactCard, CLIENT_TINT, SUPPLIER_TINT } from './ContactCard';
 import { ContactFormPanel } from './ContactFormPanel';
 import { deleteContact, EMPTY_CONTACT_FORM, saveContact, type ContactForm } from './contactActions';
 import { CONTACT_FILTERS, filterContacts, type ContactFilter } from './contactList';
+import { useColumnCount } from './useColumnCount';
+
+// A row of the grid: its cards and the gap under them.
+const ROW_GAP = 16;
+const GRID_COLUMNS: Record<number, string> = { 1: 'grid-cols-1', 2: 'grid-cols-2', 3: 'grid-cols-3' };
 
 const FILTER_ACTIVE_CLASS: Record<ContactFilter, string> = {
   ALL: 'bg-orange-600 text-white',
@@ -26,6 +32,13 @@ export function ContactsScreen() {
     () => filterContacts(contacts.value ?? [], search, filter),
     [contacts.value, search, filter],
   );
+  // A directory of a few thousand cards is drawn a grid row at a time, only the rows in view.
+  const columns = useColumnCount();
+  const gridRows = useMemo(() => {
+    const rows: Contact[][] = [];
+    for (let start = 0; start < shown.length; start += columns) rows.push(shown.slice(start, start + columns));
+    return rows;
+  }, [shown, columns]);
 
   const closeForm = () => {
     setForm(EMPTY_CONTACT_FORM);
@@ -122,11 +135,19 @@ export function ContactsScreen() {
         {shown.length === 0 ? (
           <p className="py-12 text-center text-slate-400">Aucun contact correspondant.</p>
         ) : (
-          <div className="grid grid-cols-1 gap-4 md:grid-cols-2 lg:grid-cols-3">
-            {shown.map((contact) => (
-              <ContactCard key={contact.id} contact={contact} onEdit={edit} onDelete={remove} />
-            ))}
-          </div>
+          <WindowedRows
+            testId="contact-cards"
+            rows={gridRows}
+            rowHeight={CARD_HEIGHT + ROW_GAP}
+            rowKey={(row) => row[0].id ?? 0}
+            renderRow={(row) => (
+              <div className={joinClassNames('grid gap-4', GRID_COLUMNS[columns])} style={{ height: CARD_HEIGHT + ROW_GAP, paddingBottom: ROW_GAP }}>
+                {row.map((contact) => (
+                  <ContactCard key={contact.id} contact={contact} onEdit={edit} onDelete={remove} />
+                ))}
+              </div>
+            )}
+          />
         )}
       </section>
     </div>

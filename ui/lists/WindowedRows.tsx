@@ -11,7 +11,10 @@ export interface WindowedRowsProps<T> {
   rowHeight: number;
   rowKey: (row: T, index: number) => Key;
   renderRow: (row: T, index: number) => ReactNode;
-  /** Rows drawn beyond each edge of the visible part, so a fast scroll shows no gap. */
+  /**
+   * Rows drawn beyond each edge of the visible part, so a fast scroll shows no gap; by default
+   * as many as fill about 240 pixels.
+   */
   overscan?: number;
   /** "tbody" inside a table; "div" (a role="rowgroup") in a grid of rows. */
   as?: 'div' | 'tbody';
@@ -25,13 +28,20 @@ interface VisibleRange {
   last: number;
 }
 
-const DEFAULT_OVERSCAN = 12;
+// Each row drawn costs its layout on every change of the list: a little more than a fast scroll
+// step beyond each edge is enough.
+const OVERSCAN_PIXELS = 240;
 
-/** The nearest ancestor that scrolls vertically, or the document's scrolling element. */
+/**
+ * The nearest ancestor that scrolls the list vertically, or the document's scrolling element. A box
+ * that only scrolls sideways (`overflow-x: auto` makes its vertical overflow "auto" too) grows with
+ * the list instead of scrolling it: the spacers give the list its whole height, so only a box whose
+ * content is taller than itself is the one that scrolls.
+ */
 function scrollParentOf(element: HTMLElement): HTMLElement {
   for (let node = element.parentElement; node; node = node.parentElement) {
     const { overflowY } = getComputedStyle(node);
-    if (overflowY === 'auto' || overflowY === 'scroll') return node;
+    if ((overflowY === 'auto' || overflowY === 'scroll') && node.scrollHeight > node.clientHeight + 1) return node;
   }
   return (document.scrollingElement as HTMLElement | null) ?? document.documentElement;
 }
@@ -52,12 +62,15 @@ export function WindowedRows<T>({
   rowHeight,
   rowKey,
   renderRow,
-  overscan = DEFAULT_OVERSCAN,
+  overscan: overscanRows,
   as = 'div',
   className,
   testId,
 }: WindowedRowsProps<T>) {
+  const overscan = overscanRows ?? Math.max(1, Math.ceil(OVERSCAN_PIXELS / rowHeight));
   const listRef = useRef<HTMLElement | null>(null);
+  // Found once the list is laid out; until then looked up at each update.
+  const scrollerRef = useRef<HTMLElement | null>(null);
   const [range, setRange] = useState<VisibleRange>(() => ({
     first: 0,
     last: Math.min(rows.length, Math.ceil((typeof window === 'undefined' ? 800 : window.innerHeight) / rowHeight) + overscan),
@@ -66,7 +79,7 @@ export function WindowedRows<T>({
   const update = useCallback(() => {
     const list = listRef.current;
     if (!list) return;
-    const next = visibleRange(list, scrollParentOf(list), rows.length, rowHeight, overscan);
+    const next = visibleRange(list, scrollerRef.current ?? scrollParentOf(list), rows.length, rowHeight, overscan);
     setRange((current) => (current.first === next.first && current.last === next.last ? current : next));
   }, [rows.length, rowHeight, overscan]);
 
@@ -91,6 +104,7 @@ export function WindowedRows<T>({
     const list = listRef.current;
     if (!list) return;
     const scroller = scrollParentOf(list);
+    scrollerRef.current = scroller;
     const target: HTMLElement | Window =
       scroller === document.scrollingElement || scroller === document.documentElement ? window : scroller;
     let frame = 0;
@@ -110,6 +124,7 @@ export function WindowedRows<T>({
       target.removeEventListener('scroll', onScroll);
       window.removeEventListener('resize', onScroll);
       observer?.disconnect();
+      scrollerRef.current = null;
     };
   }, [update]);
 

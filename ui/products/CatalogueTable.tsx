@@ -1,5 +1,6 @@
 import { Pencil, Search, Trash2 } from 'lucide-react';
-import { memo, useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
+import { WindowedRows } from '../lists/WindowedRows';
 import { formatAriary, formatDateTime, formatPlainNumber, joinClassNames, searchPredicate, type Product } from '../store';
 import {
   catalogueDate,
@@ -23,31 +24,28 @@ const binIcon = 'catalogue-icon-bin';
 
 // The columns are fixed, not measured from their contents, so a row is laid out on its own.
 const ROW_GRID = 'grid-cols-[128px_minmax(170px,1.6fr)_118px_repeat(5,minmax(92px,1fr))_176px] items-center';
-const ROW_LOOK = 'border-t border-slate-100 hover:bg-orange-50/60';
-// Rows are grouped in blocks that the browser may skip; the height is its guess until it lays one out.
-const CHUNK_ROWS = 50;
-const ROW_HEIGHT_PX = 53;
+const ROW_LOOK = 'h-[53px] border-t border-slate-100 hover:bg-orange-50/60';
+// Every row has this height (the name and the unit on one line each), so the catalogue draws only
+// the rows in view however long it is.
+const ROW_HEIGHT = 53;
 
 const HEADERS = ['Date d\'entrée', 'PRODUIT', 'Disponibilité', 'P.U Achat', 'Total Achat', 'P.U Vente', 'Total Vente', 'Marge totale'];
 
 /** The catalogue with its search, counter and totals over every product. */
 export function CatalogueTable({ products, onEdit, onDelete }: CatalogueTableProps) {
   const [search, setSearch] = useState('');
-  // A keystroke only flips rows that appear or disappear (see CatalogueChunk), cheap enough to answer
-  // in the key's own event rather than deferred.
-  const searching = search.trim() !== '';
-  // Search texts are worked out once per product, the first time a search needs them.
-  const searchTexts = useMemo(() => (searching ? (products ?? []).map(catalogueSearchText) : []), [products, searching]);
-  // Every product keeps its row; a search hides the others instead of unmounting them, so typing
-  // and clearing the search only flip rows, however long the catalogue.
-  const visible = useMemo(() => {
-    if (!searching) return undefined;
-    const matches = searchPredicate(search);
-    return searchTexts.map(matches);
-  }, [searching, searchTexts, search]);
   const list = useMemo(() => products ?? [], [products]);
-  const shownCount = visible ? visible.filter(Boolean).length : list.length;
+  // Search texts are worked out once per product, the first time a search needs them.
+  const shown = useMemo(() => {
+    if (search.trim() === '') return list;
+    const matches = searchPredicate(search);
+    return list.filter((product) => matches(catalogueSearchText(product)));
+  }, [list, search]);
   const totals = useMemo(() => catalogueTotals(products), [products]);
+  const renderRow = useCallback(
+    (product: Product) => <CatalogueRow product={product} onEdit={onEdit} onDelete={onDelete} />,
+    [onEdit, onDelete],
+  );
 
   return (
     <section className="overflow-hidden rounded-2xl border border-orange-200 bg-white/95 shadow-sm">
@@ -73,7 +71,7 @@ export function CatalogueTable({ products, onEdit, onDelete }: CatalogueTablePro
           />
         </label>
         <span data-testid="catalogue-count" className="rounded-full bg-orange-900 px-3 py-1 font-mono text-xs font-bold text-white">
-          {shownCount} RÉFÉRENCES
+          {shown.length} RÉFÉRENCES
         </span>
       </div>
       <div className="overflow-x-auto">
@@ -88,7 +86,7 @@ export function CatalogueTable({ products, onEdit, onDelete }: CatalogueTablePro
               <div role="columnheader" aria-label="Actions" className="px-3 py-2" />
             </div>
           </div>
-          <CatalogueBody products={list} visible={visible} onEdit={onEdit} onDelete={onDelete} />
+          <WindowedRows testId="catalogue-rows" rows={shown} rowHeight={ROW_HEIGHT} rowKey={productKey} renderRow={renderRow} />
           <div role="rowgroup">
             <div role="row" className={joinClassNames(ROW_GRID, 'grid border-t-2 border-orange-200 bg-orange-100/70 font-bold text-orange-950')}>
               <div role="cell" className="col-span-4 px-3 py-2 uppercase">Totaux généraux</div>
@@ -111,100 +109,20 @@ function marginColour(margin: number): string {
   return margin >= 0 ? 'text-emerald-700' : 'text-red-600';
 }
 
-// Drawn again only when the list or the search result changes, not at each key of the field.
-const CatalogueBody = memo(function CatalogueBody({
-  products,
-  visible,
-  onEdit,
-  onDelete,
-}: {
-  products: readonly Product[];
-  /** Per product, whether the search shows it; absent without a search. */
-  visible: readonly boolean[] | undefined;
-  onEdit: CatalogueTableProps['onEdit'];
-  onDelete: CatalogueTableProps['onDelete'];
-}) {
-  const chunks = useMemo(() => {
-    const list: Array<{ start: number; products: readonly Product[] }> = [];
-    for (let start = 0; start < products.length; start += CHUNK_ROWS) {
-      list.push({ start, products: products.slice(start, start + CHUNK_ROWS) });
-    }
-    return list;
-  }, [products]);
-  return (
-    <div role="rowgroup" data-testid="catalogue-rows">
-      {chunks.map((chunk) => (
-        <CatalogueChunk
-          key={chunk.products[0]?.id ?? chunk.start}
-          products={chunk.products}
-          visible={visible?.slice(chunk.start, chunk.start + CHUNK_ROWS)}
-          onEdit={onEdit}
-          onDelete={onDelete}
-        />
-      ))}
-    </div>
-  );
-});
+const productKey = (product: Product) => product.id as number;
 
-type ChunkProps = {
-  products: readonly Product[];
-  visible: readonly boolean[] | undefined;
-  onEdit: CatalogueTableProps['onEdit'];
-  onDelete: CatalogueTableProps['onDelete'];
-};
-
-function sameChunk(before: ChunkProps, after: ChunkProps): boolean {
-  if (before.products !== after.products || before.onEdit !== after.onEdit || before.onDelete !== after.onDelete) {
-    return false;
-  }
-  const [a, b] = [before.visible, after.visible];
-  if (a === undefined || b === undefined) return a === b;
-  return a.length === b.length && a.every((shown, index) => shown === b[index]);
-}
-
-// A block of rows that the browser neither lays out nor paints while it is far from the view; a
-// search redraws only the blocks in which a row appears or disappears.
-const CatalogueChunk = memo(function CatalogueChunk({ products, visible, onEdit, onDelete }: ChunkProps) {
-  const shown = visible ? visible.filter(Boolean).length : products.length;
-  return (
-    <div
-      role="none"
-      className={shown === 0 ? 'hidden' : '[content-visibility:auto]'}
-      style={shown === 0 ? undefined : { containIntrinsicSize: `auto ${shown * ROW_HEIGHT_PX}px` }}
-    >
-      {products.map((product, index) => (
-        <CatalogueRow
-          key={product.id}
-          product={product}
-          hidden={visible !== undefined && !visible[index]}
-          onEdit={onEdit}
-          onDelete={onDelete}
-        />
-      ))}
-    </div>
-  );
-}, sameChunk);
-
-// A search changes only the rows whose visibility flips, and even then only the row element: the
-// cells keep their props and are not drawn again.
+// A row is drawn again only when its product's record changes.
 const CatalogueRow = memo(function CatalogueRow({
   product,
-  hidden,
   onEdit,
   onDelete,
 }: {
   product: Product;
-  hidden: boolean;
   onEdit: CatalogueTableProps['onEdit'];
   onDelete: CatalogueTableProps['onDelete'];
 }) {
   return (
-    <div
-      role="row"
-      aria-hidden={hidden ? true : undefined}
-      data-hidden={hidden ? '' : undefined}
-      className={joinClassNames(ROW_GRID, hidden ? 'hidden' : 'grid', ROW_LOOK)}
-    >
+    <div role="row" className={joinClassNames(ROW_GRID, 'grid', ROW_LOOK)}>
       <CatalogueCells product={product} onEdit={onEdit} onDelete={onDelete} />
     </div>
   );
@@ -225,9 +143,9 @@ const CatalogueCells = memo(function CatalogueCells({
   return (
     <>
       <div role="cell" className="whitespace-nowrap px-3 py-2 font-mono text-xs text-slate-500">{formatDateTime(catalogueDate(product))}</div>
-      <div role="cell" className="px-3 py-2">
-        <div className="font-semibold text-orange-950">{product.name}</div>
-        <div className="text-[11px] text-slate-400">{productUnitText(product)}</div>
+      <div role="cell" className="min-w-0 px-3 py-2">
+        <div title={product.name} className="truncate font-semibold text-orange-950">{product.name}</div>
+        <div className="truncate text-[11px] text-slate-400">{productUnitText(product)}</div>
       </div>
       <div role="cell" className="px-3 py-2">
         <span

@@ -21,6 +21,10 @@ export const NOT_READY: StoreQueryState<never> = Object.freeze({ ready: false, v
 
 /** Records read per request while a table loads: each answer is handled in one short task. */
 export const LOAD_CHUNK_ROWS = 2_000;
+// Requests kept in flight while a table loads: the store reads the next chunks while the page
+// takes in the last one.
+const LOAD_REQUESTS_IN_FLIGHT = 4;
+const KEYS_PER_REQUEST = 100_000;
 
 // Shared rows must never be changed by a reader; during development and tests they are frozen so
 // that a screen that changes one fails at once instead of showing wrong figures elsewhere.
@@ -38,18 +42,48 @@ export function sharedRow(row: StoredRow): StoredRow {
   return FREEZE_ROWS ? deepFreeze(row) : row;
 }
 
-/** Every record of a table in ascending id, read in chunks of `LOAD_CHUNK_ROWS`. */
+function answer<T>(request: IDBRequest<T>): Promise<T> {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+function readOnly(database: IDBDatabase, name: string): IDBObjectStore {
+  return database.transaction(name, 'readonly').objectStore(name);
+}
+
+/**
+ * Every record of a table in ascending id. The ids are read first (they are small); then the
+ * records in chunks of `LOAD_CHUNK_ROWS` between known ids, several requests in flight, each in a
+ * transaction of its own so that writes are not held up while a large table loads.
+ */
 export async function readWholeTable(database: Dexie, name: string): Promise<StoredRow[]> {
-  const table = database.table(name);
-  const rows: StoredRow[] = [];
-  let after: number | undefined;
+  // A read through the library opens the database the way every read does (and fails once it was
+  // closed for good).
+  await database.table(name).limit(1).primaryKeys();
+  const store = database.backendDB();
+  const ids: number[] = [];
   for (;;) {
-    const query = after === undefined ? table.orderBy(':id') : table.where(':id').above(after);
-    const chunk = (await query.limit(LOAD_CHUNK_ROWS).toArray()) as StoredRow[];
-    for (const row of chunk) rows.push(sharedRow(row));
-    if (chunk.length < LOAD_CHUNK_ROWS) return rows;
-    after = chunk[chunk.length - 1].id;
+    const after = ids.length === 0 ? undefined : IDBKeyRange.lowerBound(ids[ids.length - 1], true);
+    const keys = (await answer(readOnly(store, name).getAllKeys(after, KEYS_PER_REQUEST))) as number[];
+    for (const key of keys) ids.push(key);
+    if (keys.length < KEYS_PER_REQUEST) break;
   }
+  const parts: StoredRow[][] = [];
+  let next = 0;
+  const fetchChunks = async () => {
+    while (next * LOAD_CHUNK_ROWS < ids.length) {
+      const part = next++;
+      const first = ids[part * LOAD_CHUNK_ROWS];
+      const last = ids[Math.min(ids.length, (part + 1) * LOAD_CHUNK_ROWS) - 1];
+      const rows = (await answer(readOnly(store, name).getAll(IDBKeyRange.bound(first, last)))) as StoredRow[];
+      for (const row of rows) sharedRow(row);
+      parts[part] = rows;
+    }
+  };
+  await Promise.all(Array.from({ length: LOAD_REQUESTS_IN_FLIGHT }, fetchChunks));
+  return parts.flat();
 }
 
 /** The final state of each record that `ops` touch: the stored record, or null when removed. */

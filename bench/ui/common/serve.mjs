@@ -5,7 +5,8 @@ import { extname, join, normalize, sep } from 'node:path';
 
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css' };
 
-export function startServer(directory) {
+/** Serves `directory` on 127.0.0.1, on `port` (a free one when 0). */
+export function startServer(directory, port = 0) {
   const root = normalize(directory + sep);
   const server = createServer(async (req, res) => {
     if (req.method !== 'GET' && req.method !== 'HEAD') {
@@ -28,9 +29,9 @@ export function startServer(directory) {
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      resolve({ url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done)) });
+    server.listen(port, '127.0.0.1', () => {
+      const { port: listening } = server.address();
+      resolve({ url: `http://127.0.0.1:${listening}/`, close: () => new Promise((done) => server.close(done)) });
     });
   });
 }

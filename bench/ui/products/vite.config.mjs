@@ -1,5 +1,0 @@
-// Builds the benchmark page alone, bundling the products screen from ui/ with the same targets,
-// stylesheet and React build as the program.
-import { benchViteConfig } from '../common/viteConfig.mjs';
-
-export default benchViteConfig(import.meta.url, { screens: ['products', 'store'] });

@@ -1,0 +1,8 @@
+// Every screen the benchmark runs, in the order of the run. A new screen adds its module here.
+import type { ScreenBench } from '../bench';
+import { contactsBench } from './contacts';
+import { journalBench } from './journal';
+import { productsBench } from './products';
+import { shiftBench } from './shift';
+
+export const SCREENS: readonly ScreenBench[] = [shiftBench, contactsBench, productsBench, journalBench];

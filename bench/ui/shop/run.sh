@@ -1,0 +1,36 @@
+#!/bin/sh
+# The five-year shop benchmark, in the program's own engine (the shell's web view) and in
+# headless chromium. Rebuilds the program with the present interface and the in-page side, starts a virtual display when
+# none is set, prepares the five-year database once a day per engine (minutes), then prints both
+# engines' versions and a table of figures, targets and ratios against bare passes.
+# Exit status 1 when the shop's engine misses a target.
+#   BENCH_ENGINES=shell,headless  BENCH_SCREENS=products,accounting  BENCH_SCALE=1  BENCH_SEED=20261216
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+ui="$root/ui"
+[ -f "$root/build/CMakeCache.txt" ] || { echo "configure and build the program first: scripts/build.sh" >&2; exit 2; }
+if [ -z "${BENCH_SKIP_BUILD:-}" ]; then
+  # The shell embeds the built interface: both executables are rebuilt with the present ui/.
+  cmake --build "$root/build" --target velorane velorane-testshell -j"$(nproc)" >/dev/null
+  node "$ui/node_modules/vite/bin/vite.js" build --config "$here/vite.config.mjs" --logLevel warn
+fi
+. "$root/scripts/env.sh"
+xvfb="" wm=""
+cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  return 0
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  n=150
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=":$n"
+  i=0; while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
+  openbox >/dev/null 2>&1 &
+  wm=$!
+fi
+node "$here/run.mjs"
