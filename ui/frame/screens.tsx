@@ -4,6 +4,8 @@ import { ProductsScreen } from '../products/ProductsScreen';
 import { ContactsScreen } from '../contacts/ContactsScreen';
 import { AccountingScreen } from '../cash/AccountingScreen';
 import { ShiftScreen } from '../cash/ShiftScreen';
+import { DashboardScreen } from '../dashboard/DashboardScreen';
+import { InventoryScreen } from '../inventory/InventoryScreen';
 
 /** The dashboard is the only screen that can send the user to another tab. */
 export interface DashboardScreenProps {
@@ -29,7 +31,7 @@ function placeholderScreen<P extends object = object>(tab: TabId): ComponentType
  * (e.g. `products: ProductsScreen,`) with its import at the top.
  */
 export const SCREENS: ScreenMap = {
-  dashboard: placeholderScreen<DashboardScreenProps>('dashboard'),
+  dashboard: DashboardScreen,
   config: placeholderScreen('config'),
   personnel: placeholderScreen('personnel'),
   contacts: ContactsScreen,
@@ -38,5 +40,5 @@ export const SCREENS: ScreenMap = {
   pos: placeholderScreen('pos'),
   credits: placeholderScreen('credits'),
   accounting: AccountingScreen,
-  inventory: placeholderScreen('inventory'),
+  inventory: InventoryScreen,
 };
