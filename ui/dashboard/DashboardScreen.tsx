@@ -15,10 +15,11 @@ export function DashboardScreen({ onNavigate }: DashboardScreenProps) {
 
   return (
     <div className="space-y-6">
-      <header>
+      {/* Not a <header>: the frame's own header is the page's only one while the dashboard shows. */}
+      <div>
         <div className="text-[11px] font-bold uppercase tracking-[0.2em] text-orange-600">Tableau de Bord</div>
         <h2 className="text-2xl font-black tracking-tight text-orange-950">Vue d&apos;ensemble</h2>
-      </header>
+      </div>
 
       <section className="flex flex-wrap items-center justify-between gap-4 rounded-2xl border border-orange-200/80 bg-white p-5 shadow-sm">
         <div className="flex items-center gap-3">
