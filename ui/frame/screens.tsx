@@ -4,6 +4,7 @@ import { ProductsScreen } from '../products/ProductsScreen';
 import { ContactsScreen } from '../contacts/ContactsScreen';
 import { AccountingScreen } from '../cash/AccountingScreen';
 import { ShiftScreen } from '../cash/ShiftScreen';
+import { CreditsScreen } from '../debts/CreditsScreen';
 
 /** The dashboard is the only screen that can send the user to another tab. */
 export interface DashboardScreenProps {
@@ -36,7 +37,7 @@ export const SCREENS: ScreenMap = {
   products: ProductsScreen,
   shift: ShiftScreen,
   pos: placeholderScreen('pos'),
-  credits: placeholderScreen('credits'),
+  credits: CreditsScreen,
   accounting: AccountingScreen,
   inventory: placeholderScreen('inventory'),
 };
