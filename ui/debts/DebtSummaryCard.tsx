@@ -159,9 +159,9 @@ function DebtSummaryCardView({ summary, now, onSettle }: DebtSummaryCardProps) {
             <col className="w-[9rem]" />
             <col />
             <col className="w-[8rem]" />
-            <col className="w-[10rem]" />
+            <col className="w-[9.5rem]" />
             <col className="w-[8rem]" />
-            <col className="w-[10rem]" />
+            <col className="w-[11rem]" />
             <col className="w-[6.5rem]" />
           </colgroup>
           <thead>

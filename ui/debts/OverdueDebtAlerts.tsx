@@ -32,9 +32,15 @@ export function OverdueDebtAlerts({ refreshKey, panelSlot }: OverdueDebtAlertsPr
 
   return (
     <>
-      {groups.map((group) => (
-        <OverdueBanner key={group.contactId} group={group} onSettle={setSettling} />
-      ))}
+      {groups.length > 0 && (
+        // Many late contacts at once must not push the screen out of the window: past a few
+        // banners the stack scrolls by itself.
+        <div className="max-h-[40vh] overflow-y-auto">
+          {groups.map((group) => (
+            <OverdueBanner key={group.contactId} group={group} onSettle={setSettling} />
+          ))}
+        </div>
+      )}
       {settling &&
         panelSlot &&
         createPortal(
