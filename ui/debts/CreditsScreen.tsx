@@ -1,11 +1,11 @@
 import { useCallback, useMemo, useState } from 'react';
 import { Plus } from 'lucide-react';
 import { useGuardedSubmit } from '../products/useGuardedSubmit';
-import { joinClassNames, useTableRows, type Credit } from '../store';
+import { joinClassNames, useIndexOrder, useTableRows, type Credit } from '../store';
 import { amountEditable, debtFormFor, deleteCredit, EMPTY_DEBT_FORM, saveCredit, type DebtEdit, type DebtForm } from './debtEntry';
 import { DebtFormPanel } from './DebtFormPanel';
 import { DebtLedger } from './DebtLedger';
-import { buildDebtSummaries, contactNames, ledgerOrder, ledgerTabRows, type LedgerTab } from './debtLists';
+import { buildDebtSummaries, contactNames, ledgerTabRows, type LedgerTab } from './debtLists';
 import { DebtSummaryCard, summaryCardHeight, type DebtSummary } from './DebtSummaryCard';
 import { SettlementPanel } from './SettlementPanel';
 import { useMinuteClock } from './useMinuteClock';
@@ -13,9 +13,12 @@ import { WindowedStack } from './WindowedStack';
 
 type StoredCredit = Credit & { id: number };
 
+const NO_DEBTS: readonly StoredCredit[] = [];
+
 /** The debts of the shop: entry and edit, the ledger with its tabs, and the summary per contact. */
 export function CreditsScreen() {
-  const credits = useTableRows('credits');
+  // Newest first, the higher id first among equal dates: the date index read backwards.
+  const credits = useIndexOrder('credits', 'date', 'desc');
   const contacts = useTableRows('contacts');
   const now = useMinuteClock();
 
@@ -27,7 +30,7 @@ export function CreditsScreen() {
 
   const contactList = contacts.value ?? [];
   const names = useMemo(() => contactNames(contacts.value ?? []), [contacts.value]);
-  const ledger = useMemo(() => ledgerOrder(credits.value ?? []), [credits.value]);
+  const ledger = credits.value ?? NO_DEBTS;
   const tabRows = useMemo(() => ledgerTabRows(ledger, tab), [ledger, tab]);
   const summaries = useMemo(() => buildDebtSummaries(ledger, names, now), [ledger, names, now]);
 

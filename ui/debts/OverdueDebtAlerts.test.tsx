@@ -7,7 +7,7 @@ import { App } from '../frame/App';
 import { OVERDUE_RECHECK_INTERVAL_MS } from '../frame/navTabs';
 import { db, type Credit } from '../store';
 import { resetSharedDatabase } from '../store/testing';
-import { buildDebtSummaries, contactNames, ledgerOrder } from './debtLists';
+import { buildDebtSummaries, contactNames } from './debtLists';
 import { overdueDebtGroups } from './overdue';
 import { OverdueSettlementPanel } from './OverdueSettlementPanel';
 import { SettlementPanel } from './SettlementPanel';
@@ -107,7 +107,7 @@ describe('two settlement panels opened on the same debts', () => {
     await openShiftNow(db);
     const stored = (await db.credits.toArray()) as (Credit & { id: number })[];
     const names = contactNames(await db.contacts.toArray());
-    const [summary] = buildDebtSummaries(ledgerOrder(stored), names, new Date());
+    const [summary] = buildDebtSummaries(stored, names, new Date());
     const [group] = overdueDebtGroups(stored, names, new Date());
     const closed = vi.fn();
     render(

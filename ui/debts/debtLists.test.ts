@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { CreditType, type Credit } from '../store';
-import { buildDebtSummaries, contactNames, ledgerOrder } from './debtLists';
+import { buildDebtSummaries, contactNames } from './debtLists';
 import { overdueDebtGroups } from './overdue';
 import { creditRecord, DAY_MS } from './testFixtures';
 
@@ -12,23 +12,9 @@ const names = contactNames([
   { id: 2, name: 'Hery', type: 'FOURNISSEUR', balance: 0 },
 ]);
 
-describe('ledgerOrder', () => {
-  it('lists newest first, the higher id first among equal dates, and leaves out unindexable dates', () => {
-    const day = new Date(2026, 0, 5);
-    const credits = [
-      debt(1, { date: day }),
-      debt(2, { date: new Date(2026, 0, 6) }),
-      debt(3, { date: day }),
-      debt(4, { date: new Date(NaN) }),
-      debt(5, { date: undefined as never }),
-      debt(6, { date: '2026-01-01' as never }),
-    ];
-    expect(ledgerOrder(credits).map((credit) => credit.id)).toEqual([6, 2, 3, 1]);
-  });
-});
-
 describe('buildDebtSummaries', () => {
-  const ledger = ledgerOrder([
+  // Newest first, as the ledger lists them.
+  const ledger = [
     debt(1, { contactId: 2, amount: 3000, originalAmount: 3000, date: at(-48) }),
     debt(2, {
       contactId: 2,
@@ -41,7 +27,7 @@ describe('buildDebtSummaries', () => {
     }),
     debt(3, { contactId: 1, amount: 800, originalAmount: 0, date: at(-2) }),
     debt(4, { contactId: 9, amount: 700, originalAmount: 700, date: at(-30 * 24) }),
-  ]);
+  ].sort((a, b) => b.date.getTime() - a.date.getTime());
 
   it('sums each contact in ascending id, newest debt first, and names a lost contact "Inconnu"', () => {
     const summaries = buildDebtSummaries(ledger, names, NOW);

@@ -13,35 +13,6 @@ export function contactNames(contacts: readonly Contact[]): ReadonlyMap<number, 
 export const nameOf = (names: ReadonlyMap<number, string>, contactId: number): string =>
   names.get(contactId) ?? UNKNOWN_CONTACT;
 
-// The place of a date key in the store's index order: numbers, then dates, then texts; anything
-// else is not held by the index and so not listed.
-type DateKey = { rank: 0 | 1; value: number } | { rank: 2; value: string };
-
-function dateKey(value: unknown): DateKey | null {
-  if (typeof value === 'number') return Number.isNaN(value) ? null : { rank: 0, value };
-  if (value instanceof Date) return Number.isNaN(value.getTime()) ? null : { rank: 1, value: value.getTime() };
-  if (typeof value === 'string') return { rank: 2, value };
-  return null;
-}
-
-/**
- * Every debt newest first, among equal dates the higher id first: the date index read backwards.
- * Like the index, it leaves out debts whose date the store cannot index.
- */
-export function ledgerOrder<T extends Credit>(credits: readonly T[]): T[] {
-  const keyed: { credit: T; key: DateKey }[] = [];
-  for (const credit of credits) {
-    const key = dateKey(credit.date);
-    if (key) keyed.push({ credit, key });
-  }
-  keyed.sort((a, b) => {
-    if (a.key.rank !== b.key.rank) return b.key.rank - a.key.rank;
-    if (a.key.value !== b.key.value) return a.key.value < b.key.value ? 1 : -1;
-    return (b.credit.id ?? 0) - (a.credit.id ?? 0);
-  });
-  return keyed.map(({ credit }) => credit);
-}
-
 /** The ledger's tabs, in their order. */
 export const LEDGER_TABS = [
   { id: 'ALL', label: 'Tous' },

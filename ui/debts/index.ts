@@ -13,5 +13,5 @@ export {
 export { CreditsScreen } from './CreditsScreen';
 export { OverdueDebtAlerts } from './OverdueDebtAlerts';
 export { overdueDebtGroups, type OverdueDebtGroup } from './overdue';
-export { buildDebtSummaries, ledgerOrder, type ContactDebtSummary } from './debtLists';
+export { buildDebtSummaries, type ContactDebtSummary } from './debtLists';
 export { deleteCredit, saveCredit } from './debtEntry';

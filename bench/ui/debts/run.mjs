@@ -10,7 +10,7 @@ await runBenchPage(import.meta.url, { name: 'debts', viewport: { width: 1280, he
   const ms = (value) => `${value.toFixed(1)} ms`;
   console.log(`\nengine: ${report.userAgent}`);
   console.log(`debts: ${report.debts} over ${report.contacts} contacts, ${report.banners} banners at start`);
-  console.log(`whole tables read: ${ms(report.readMs)}; ledger order + summaries + overdue groups worked out: ${ms(report.deriveMs)}; first render: ${ms(report.mountMs)}\n`);
+  console.log(`whole tables read: ${ms(report.readMs)}; summaries + overdue groups worked out: ${ms(report.deriveMs)}; first render: ${ms(report.mountMs)}\n`);
   const rows = [
     ['new debt -> ledger row and banner', report.added],
     ['settlement from a banner -> row paid, banner gone', report.settled],
