@@ -36,8 +36,8 @@ describe('CreditsScreen', () => {
     await user.type(screen.getByPlaceholderText('0'), '10000');
     await user.click(screen.getByRole('button', { name: 'Enregistrer Dette' }));
 
-    await waitFor(() => expect(ledgerRows()).toHaveLength(1));
-    expect(screen.queryByText('Enregistrer une dette')).not.toBeInTheDocument();
+    await waitFor(() => expect(screen.queryByText('Enregistrer une dette')).not.toBeInTheDocument());
+    expect(ledgerRows()).toHaveLength(1);
     expect((await db.contacts.get(1))?.balance).toBe(-13000);
     expect(within(ledgerRows()[0]).getByText('"-"')).toBeInTheDocument();
     expect(within(ledgerRows()[0]).getByText('10.000 Ar')).toHaveClass('text-emerald-600');

@@ -56,8 +56,9 @@ describe('OverdueDebtAlerts in the frame', () => {
     expect(panel.getByText('Vente à dette #4')).toBeInTheDocument();
     await user.click(panel.getByRole('button', { name: 'Solder totalement' }));
 
+    // The banner goes as the settlement commits; the panel closes once the settlement has answered.
     await waitFor(() => expect(banners()).toHaveLength(0));
-    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
     // The debts screen below follows at once.
     await waitFor(() => expect(screen.getByTestId('ledger-row')).toHaveTextContent('Réglé'));
     expect(await db.financialTransactions.toArray()).toEqual([expect.objectContaining({ type: 'RECETTE', amount: 3000 })]);
