@@ -74,6 +74,7 @@ describe('A4 invoice', () => {
     ['without a payment method', { paymentMethod: undefined as never }, ['MODE DE PAIEMENT:']],
     ['to a walk-in customer with a name alone', { walkInCustomerName: 'Hery' }, ['HERY', 'Contact: N/A', 'Adresse: N/A']],
     ['to nobody in particular', {}, ['CLIENT:', 'CLIENT DE PASSAGE']],
+    ['whose product was deleted', { lines: [{ name: null, quantity: 2, price: 1500 }] }, ['Produit cosmétique inconnu 2 1.500 Ar 3.000 Ar']],
   ])('a sale %s', async (_case, sale, expected) => {
     const lines = linesOf((await invoiceOf({ lines: [{ name: 'Savon' }], ...sale })).pages[0]);
     for (const line of expected) expect(lines).toContain(line);

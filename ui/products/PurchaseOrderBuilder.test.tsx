@@ -1,7 +1,7 @@
 import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { showMessage } from '../bridge/messages';
+import { askConfirmation, showMessage } from '../bridge/messages';
 import { printPurchaseOrder, type PurchaseOrder } from '../documents';
 import { ContactType, db, ProductUnit, type Product } from '../store';
 import { resetSharedDatabase } from '../store/testing';
@@ -131,6 +131,7 @@ describe('PurchaseOrderBuilder generation', () => {
     expect(printed().supplierName).toBe('Beauté Import');
     expect(await db.contacts.count()).toBe(1);
     expect(printed().orderNumber).toMatch(/^BC-\d{14}$/);
+    expect(askConfirmation).not.toHaveBeenCalled();
   });
 
   it('carries the typed details of a known name, leaving the stored supplier as it was', async () => {
