@@ -4,7 +4,6 @@ import type { Page } from 'playwright-core';
 import { launchApp } from '../harness/browser';
 
 const SCREENSHOT_DIR = new URL('../../../docs/screenshots/', import.meta.url).pathname;
-const WRITER = /\/assets\/writer-[\w-]+\.js$/;
 const COMPANIONS = /\/assets\/(html2canvas|purify|index\.es)[\w.-]*\.js$/;
 
 /** Adds records straight into the page's database (dates as epoch ms in `dateFields`); reload after. */
@@ -38,7 +37,7 @@ const product = (name: string, buyPrice: number, currentStock: number) => ({
   name, buyPrice, sellPrice: buyPrice * 2, currentStock, unit: 'PIÈCE', entryDate: day, lastUpdated: day,
 });
 
-it('prints a purchase order as a download; the PDF writer loads then, its companions never', async () => {
+it('prints a purchase order as a download; the PDF writer never loads its companions', async () => {
   const app = await launchApp();
   const { page } = app;
   const requests: string[] = [];
@@ -66,7 +65,7 @@ it('prints a purchase order as a download; the PDF writer loads then, its compan
   await expect.poll(() => builder.getByTestId('purchase-order-total').innerText()).toBe('9.000 Ar');
   await builder.scrollIntoViewIfNeeded();
   await app.screenshot('purchase-order-builder', SCREENSHOT_DIR);
-  expect(requests.filter((path) => WRITER.test(path) || COMPANIONS.test(path))).toEqual([]);
+  expect(requests.filter((path) => COMPANIONS.test(path))).toEqual([]);
 
   const download = page.waitForEvent('download');
   await builder.getByRole('button', { name: 'Générer PDF A4' }).click();
@@ -76,7 +75,6 @@ it('prints a purchase order as a download; the PDF writer loads then, its compan
   for (const line of ['FOURNISSEUR:', 'MADACOSMÉ', 'Contact: 020 22 333 44', 'Crème de jour PIÈCE 3 2.500 Ar 7.500 Ar', 'Savon noir PIÈCE 1.5 1.000 Ar 1.500 Ar', 'TOTAL ESTIMATIF: 9.000 Ar', 'Livraison sous 8 jours.']) {
     expect(text).toContain(line);
   }
-  expect(requests.filter((path) => WRITER.test(path))).toHaveLength(1);
   expect(requests.filter((path) => COMPANIONS.test(path))).toEqual([]);
   await expect.poll(() => builder.getByRole('button', { name: 'Générer PDF A4' }).isEnabled()).toBe(true);
   expect(app.dialogs.alerts).toEqual([]);

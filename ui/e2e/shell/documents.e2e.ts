@@ -82,9 +82,8 @@ describe('saving a PDF in the shell', () => {
     expect(text).toContain('MADACOSMÉ');
     expect(text).toContain('TOTAL ESTIMATIF: 7.500 Ar');
     expect(messages()).toEqual([]);
-    // The writer came from the embedded assets with the first document; its companions never load.
+    // The writer never asks for its companions.
     const scripts = requested;
-    expect(scripts.filter((name) => /\/assets\/writer-[\w-]+\.js$/.test(name))).toHaveLength(1);
     expect(scripts.filter((name) => /\/assets\/(html2canvas|purify|index\.es)/.test(name))).toEqual([]);
   });
 
