@@ -1,5 +1,6 @@
 import { useMemo, useRef, useState, type ReactNode } from 'react';
 import { PieChart, Plus, Search, TrendingDown, TrendingUp } from 'lucide-react';
+import { useIdleWarmUp } from '../lists/useIdleWarmUp';
 import { formatAriary, joinClassNames, useIndexOrder, useUnindexedRows } from '../store';
 import { JournalEntryFormPanel } from './JournalEntryFormPanel';
 import { JournalTable } from './JournalTable';
@@ -9,6 +10,7 @@ import {
   filterJournal,
   JOURNAL_PERIODS,
   journalOrder,
+  journalSearchText,
   journalTotals,
   type JournalEntryForm,
   type JournalPeriod,
@@ -26,6 +28,8 @@ export function AccountingScreen() {
   const saving = useRef(false);
 
   const entries = useMemo(() => (byDate && undated ? journalOrder(byDate, undated) : []), [byDate, undated]);
+  // The search texts of a few years of entries are made while nothing else happens, not at the first keystroke.
+  useIdleWarmUp(entries, journalSearchText);
   // The reference moment is when the list is worked out, so "Jour" drops yesterday's entries as
   // soon as anything makes it work the list out again after midnight.
   const shown = useMemo(() => filterJournal(entries, period, search, new Date()), [entries, period, search]);

@@ -6,6 +6,7 @@ import {
   perRecord,
   searchPredicate,
   searchText,
+  warmUpWhenPreloaded,
   TransactionType,
   type FinancialTransaction,
   type SearchValue,
@@ -98,6 +99,7 @@ export function journalSearchValues(entry: FinancialTransaction): SearchValue[] 
 
 /** An entry's search text, worked out once per stored record (formatting its date is the costly part). */
 export const journalSearchText = perRecord((entry: FinancialTransaction) => searchText(journalSearchValues(entry)));
+warmUpWhenPreloaded('financialTransactions', journalSearchText);
 
 /**
  * The shown list: the entries of the period at `now`, then, when the trimmed search is not empty,

@@ -1,7 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installBridge } from '../bridge/brivantoApp';
-import { APP_TITLE } from '../store';
+import { APP_TITLE, preloadTables } from '../store';
 import { App } from './App';
 
 /** Runs once when the interface's script loads. */
@@ -16,4 +16,6 @@ export function startFrontEnd(): void {
       <App />
     </StrictMode>,
   );
+  // The long tables come into memory behind the start screen, ready for the first visit of a tab.
+  preloadTables();
 }

@@ -1,5 +1,6 @@
 import { Pencil, Search, Trash2 } from 'lucide-react';
 import { memo, useCallback, useMemo, useState } from 'react';
+import { useIdleWarmUp } from '../lists/useIdleWarmUp';
 import { WindowedRows } from '../lists/WindowedRows';
 import { formatAriary, formatDateTime, formatPlainNumber, joinClassNames, searchPredicate, type Product } from '../store';
 import {
@@ -35,7 +36,8 @@ const HEADERS = ['Date d\'entrée', 'PRODUIT', 'Disponibilité', 'P.U Achat', 'T
 export function CatalogueTable({ products, onEdit, onDelete }: CatalogueTableProps) {
   const [search, setSearch] = useState('');
   const list = useMemo(() => products ?? [], [products]);
-  // Search texts are worked out once per product, the first time a search needs them.
+  // Search texts are worked out once per product, while nothing else happens, else at the first search.
+  useIdleWarmUp(list, catalogueSearchText);
   const shown = useMemo(() => {
     if (search.trim() === '') return list;
     const matches = searchPredicate(search);

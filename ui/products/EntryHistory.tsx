@@ -1,5 +1,6 @@
 import { History, Search } from 'lucide-react';
 import { memo, useDeferredValue, useMemo, useState } from 'react';
+import { useIdleWarmUp } from '../lists/useIdleWarmUp';
 import { WindowedRows } from '../lists/WindowedRows';
 import { formatAriary, formatDateTime, formatPlainNumber, type Product, type StockMovement } from '../store';
 import {
@@ -31,7 +32,8 @@ export function EntryHistory({ movements, products }: EntryHistoryProps) {
   const [search, setSearch] = useState('');
   const deferredSearch = useDeferredValue(search);
   const entries = useMemo(() => historyEntries(movements, products), [movements, products]);
-  // Search texts are worked out once per entry, the first time a search needs them.
+  // Search texts are worked out once per entry, while nothing else happens, else at the first search.
+  useIdleWarmUp(entries, historySearchText);
   const matching = useMemo(() => filterBySearch(entries, historySearchText, deferredSearch), [entries, deferredSearch]);
   const shown = useMemo(() => matching.slice(0, HISTORY_ROW_LIMIT), [matching]);
 

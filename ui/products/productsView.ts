@@ -9,6 +9,7 @@ import {
   perRecord,
   searchPredicate,
   searchText,
+  warmUpWhenPreloaded,
   type SearchValue,
   type StockMovement,
 } from '../store';
@@ -86,12 +87,17 @@ export function entrySellPrice(entry: HistoryEntry): number {
   return entry.movement.sellPriceAtTime ?? entry.product.sellPrice;
 }
 
+// The costly part of an entry's search text, which depends on the movement alone: worked out in
+// idle moments once the movements are in memory (see the end of this module).
+const entryDateTexts = perRecord((movement: StockMovement) => [formatDateTime(movement.date), isoDateText(movement.date)] as const);
+
 export function historySearchValues({ movement, product }: HistoryEntry): SearchValue[] {
   const sellPrice = entrySellPrice({ movement, product });
+  const [dateTime, isoDay] = entryDateTexts(movement);
   return [
     product.name,
-    formatDateTime(movement.date),
-    isoDateText(movement.date),
+    dateTime,
+    isoDay,
     movement.quantityAdded,
     movement.costPriceAtTime,
     formatAriary(movement.costPriceAtTime),
@@ -134,14 +140,20 @@ export function historyEntries(
   for (const product of products) if (product.id !== undefined) byId.set(product.id, product);
   const entries: HistoryEntry[] = [];
   const times: number[] = [];
+  // Movements read newest first by date come in this order already; the sort is needed only
+  // when some do not (a date that is no date counts as time 0).
+  let ordered = true;
   for (const movement of movements) {
     if (movement.type !== 'IN' || movement.id === undefined) continue;
     const product = byId.get(movement.productId);
     if (!product) continue;
+    const time = timeOf(movement.date);
+    const last = entries.length - 1;
+    if (last >= 0 && (time > times[last] || (time === times[last] && movement.id > entries[last].movement.id))) ordered = false;
     entries.push(entryOf(movement as HistoryEntry['movement'], product));
-    times.push(timeOf(movement.date));
+    times.push(time);
   }
-  // Movements read in date order are nearly sorted already, which the sort runs through in one pass.
+  if (ordered) return entries;
   const order = entries.map((_, index) => index);
   order.sort((a, b) => times[b] - times[a] || entries[b].movement.id - entries[a].movement.id);
   return order.map((index) => entries[index]);
@@ -152,6 +164,9 @@ export const historySearchText = perRecord((entry: HistoryEntry) => searchText(h
 
 /** A product's catalogue search text, worked out once per stored record. */
 export const catalogueSearchText = perRecord((product: Product) => searchText(catalogueSearchValues(product)));
+
+warmUpWhenPreloaded('products', catalogueSearchText);
+warmUpWhenPreloaded('stockMovements', (movement) => (movement.type === 'IN' ? entryDateTexts(movement) : undefined));
 
 /** The items whose search text holds the query, as `matchesSearch` answers it, in their order. */
 export function filterBySearch<T>(items: readonly T[], textOf: (item: T) => string, query: string): readonly T[] {

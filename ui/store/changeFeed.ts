@@ -16,8 +16,15 @@ export type TableOp =
   | { readonly kind: 'delete'; readonly ids: readonly number[] }
   | { readonly kind: 'deleteRange'; readonly range: DBCoreKeyRange };
 
-/** The write requests of one committed transaction, per table, in the order they were made. */
-export type CommittedChanges = ReadonlyMap<string, readonly TableOp[]>;
+/**
+ * The write requests of one committed transaction, per table, in the order they were made; or
+ * "reload" for a table that the transaction rewrote in bulk (a restore), which is read again.
+ */
+export type CommittedChanges = ReadonlyMap<string, readonly TableOp[] | 'reload'>;
+
+// Beyond this many records written to one table in one transaction, reading the table again after
+// the commit is cheaper than copying every record as it is written.
+export const BULK_WRITE_ROWS = 20_000;
 
 export interface ChangeFeedListener {
   committed(changes: CommittedChanges): void;
@@ -83,7 +90,13 @@ function opOf(request: DBCoreMutateRequest, response: DBCoreMutateResponse): Tab
   }
 }
 
-type Pending = Map<string, TableOp[]>;
+type Pending = Map<string, TableOp[] | 'reload'>;
+
+function rowsIn(ops: readonly TableOp[]): number {
+  let rows = 0;
+  for (const op of ops) if (op.kind === 'put') rows += op.rows.length;
+  return rows;
+}
 
 class ChangeFeed {
   private readonly listeners = new Set<ChangeFeedListener>();
@@ -140,9 +153,15 @@ class ChangeFeed {
             mutate: (request) =>
               table.mutate(request).then((response) => {
                 const changes = pending.get(request.trans);
-                const op = changes && opOf(request, response);
+                const ops = changes?.get(name);
+                if (!changes || ops === 'reload') return response;
+                const written = request.type === 'add' || request.type === 'put' ? request.values.length : 0;
+                if (written > 0 && rowsIn(ops ?? []) + written > BULK_WRITE_ROWS) {
+                  changes.set(name, 'reload');
+                  return response;
+                }
+                const op = opOf(request, response);
                 if (op) {
-                  const ops = changes.get(name);
                   if (ops) ops.push(op);
                   else changes.set(name, [op]);
                 }

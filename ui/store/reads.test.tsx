@@ -3,7 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { removeProductWithMovements } from '../products/productDeletion';
 import { ShopDatabase, TABLE_NAMES } from './db';
 import { updateRecord } from './records';
-import { useFirstRow, useIndexOrder, useIndexRange, useTableRows, useUnindexedRows } from './reads';
+import { preloadTables, useFirstRow, useIndexOrder, useIndexRange, useTableRows, useUnindexedRows, warmUpWhenPreloaded } from './reads';
+import { sharedReadsOf } from './sharedReads';
+import { BULK_WRITE_ROWS } from './changeFeed';
 import { LOAD_CHUNK_ROWS } from './tableSnapshot';
 import { writeTransaction } from './transaction';
 import type { Credit, FinancialTransaction, Product, Sale, SaleItem, StockMovement } from './types';
@@ -208,6 +210,13 @@ const restore: Write = (db) =>
     await db.financialTransactions.bulkPut([{ ...entry('pas une date', 10), id: 12 }, { ...entry(day(9), 20), id: 13 }]);
   }, db);
 
+const bulkRestore: Write = (db) =>
+  writeTransaction([...TABLE_NAMES], async () => {
+    for (const name of TABLE_NAMES) await db.table(name).clear();
+    await db.financialTransactions.bulkPut(Array.from({ length: BULK_WRITE_ROWS + 1 }, (_, i) => ({ ...entry(day(1 + (i % 28)), i), id: i + 1 })));
+    await db.products.bulkPut([{ ...product('Restauré', 2), id: 40 }]);
+  }, db);
+
 const WRITES: Array<[string, Write]> = [
   ['a sale over seven tables', postSale],
   ['a sale edited (lines returned and replaced, its entry removed, a debt added)', async (db) => { await postSale(db); await editSale(db); }],
@@ -216,6 +225,7 @@ const WRITES: Array<[string, Write]> = [
   ['a stock correction that renames the product', correctStock],
   ['a product deleted with its movements', deleteProduct],
   ['a restore that clears and refills every table', restore],
+  ['a restore too large to follow record by record', bulkRestore],
   ['single writes outside a transaction', async (db) => {
     await db.contacts.add({ name: 'Nouveau', type: 'CLIENT', phone: '', address: '', balance: 0 });
     await db.contacts.delete(1);
@@ -230,8 +240,14 @@ describe('shared reads after each kind of write', () => {
     await act(async () => {
       await write(database);
     });
-    // The lists follow the commit before the writer's own promise resolves: no wait needed.
-    expect(current(view)).toEqual(await freshReads());
+    // The lists follow the commit before the writer's own promise resolves; a table rewritten in
+    // bulk is read again, and its lists show nothing until then, never the records it replaced.
+    const fresh = await freshReads();
+    for (const [name, state] of Object.entries(view.result.current)) {
+      if (state.ready || !name.startsWith('journal')) expect([name, state.value]).toEqual([name, fresh[name as ReadName]]);
+      else expect(write).toBe(bulkRestore);
+    }
+    await vi.waitFor(async () => expect(current(view)).toEqual(await freshReads()), { timeout: 20_000 });
   });
 
   it('keep the object of every record that a write did not touch', async () => {
@@ -268,6 +284,19 @@ describe('shared reads after each kind of write', () => {
     await database.financialTransactions.add(entry(day(25), -1));
     await vi.waitFor(() => expect(result.current.ready).toBe(true));
     expect(result.current.value).toEqual(await database.financialTransactions.orderBy('date').reverse().toArray());
+  });
+});
+
+describe('preloading', () => {
+  it('loads a table behind the screens, so one opened later has it at its first render, and warms its records', async () => {
+    const warmed: string[] = [];
+    warmUpWhenPreloaded('contacts', (contact) => warmed.push(contact.name));
+    preloadTables(database, ['contacts'], 0);
+    await vi.waitFor(() => expect(sharedReadsOf(database).table('contacts').isReady).toBe(true));
+    const { result } = renderHook(() => useTableRows('contacts', database));
+    expect(result.current.ready).toBe(true);
+    expect(result.current.value).toEqual(await database.contacts.toArray());
+    await vi.waitFor(() => expect(warmed).toEqual(['Rasoa', 'Grossiste']));
   });
 });
 

@@ -10,6 +10,7 @@ import { useMemo, useSyncExternalStore } from 'react';
 import { db as defaultDb, type ShopDatabase, type StoreTable, type TableName } from './db';
 import type { StoreQueryState } from './live';
 import type { RangeStore } from './rangeRead';
+import { walkWhenIdle } from './idleWork';
 import { sharedReadsOf } from './sharedReads';
 
 /** The record type of a table. */
@@ -116,6 +117,49 @@ export function useFirstRow<N extends TableName>(
     const value = where ? rows.value.find((row) => where(row)) : rows.value[0];
     return { ready: true, value, error: undefined };
   }, [rows, where]);
+}
+
+/**
+ * The tables that screens read whole: all but the sale lines, which are read a sale at a time.
+ * Smallest first, then in the order of the screens that need them.
+ */
+export const PRELOADED_TABLES: readonly TableName[] = [
+  'config', 'shifts', 'personnel', 'manualInventories', 'contacts', 'products', 'credits',
+  'stockMovements', 'financialTransactions', 'sales',
+];
+
+/**
+ * Loads the tables that screens read whole into memory in the background, one after the other,
+ * starting `delayMs` after the call (once the start screen has its figures), so that the first
+ * visit of each tab finds its records there. Loading keeps to short tasks; screens that read a
+ * table meanwhile share the same load.
+ */
+export function preloadTables(database: ShopDatabase = defaultDb, tables: readonly TableName[] = PRELOADED_TABLES, delayMs = 2_500): void {
+  setTimeout(() => {
+    void (async () => {
+      const reads = sharedReadsOf(database);
+      for (const table of tables) {
+        const snapshot = reads.table(table);
+        await snapshot.preload();
+        const rows = snapshot.current;
+        for (const derive of warmUps.get(table) ?? []) walkWhenIdle(rows, derive);
+      }
+    })();
+  }, delayMs);
+}
+
+const warmUps = new Map<TableName, Array<(row: object) => unknown>>();
+
+/**
+ * Has `derive` (a `perRecord` derivation of one record, such as its search text) worked out for
+ * every record of `table` in idle moments once `preloadTables` has loaded it, so that a screen's
+ * first search finds it ready.
+ */
+export function warmUpWhenPreloaded<N extends TableName>(table: N, derive: (row: StoredRecord<N>) => unknown): void {
+  const list = warmUps.get(table) ?? [];
+  const visit = derive as (row: object) => unknown;
+  if (!list.includes(visit)) list.push(visit);
+  warmUps.set(table, list);
 }
 
 /**

@@ -50,6 +50,14 @@ export class SharedReads implements ChangeFeedListener {
 
   committed(changes: CommittedChanges): void {
     for (const [name, ops] of changes) {
+      if (ops === 'reload') {
+        this.tables.get(name)?.restart();
+        for (const range of this.directRanges.get(name) ?? []) {
+          range.forget();
+          range.refresh();
+        }
+        continue;
+      }
       this.tables.get(name)?.apply(ops);
       for (const range of this.directRanges.get(name) ?? []) range.apply(ops);
     }

@@ -242,6 +242,20 @@ export class TableSnapshot {
     if (this.status === 'idle' || this.status === 'failed') this.load();
   }
 
+  /** Loads the table if it is not held yet; resolves once it is (or its read failed). */
+  preload(): Promise<void> {
+    this.ensureLoaded();
+    if (this.status !== 'loading') return Promise.resolve();
+    return new Promise((resolve) => {
+      const done = () => {
+        if (this.status === 'loading') return;
+        this.listeners.delete(done);
+        resolve();
+      };
+      this.listeners.add(done);
+    });
+  }
+
   /** The changes of one committed transaction. */
   apply(ops: readonly TableOp[]): void {
     if (this.replay) this.replay.push(ops);
@@ -261,6 +275,16 @@ export class TableSnapshot {
     this.replay = null;
     this.status = 'idle';
     this.publish(EMPTY_ROWS, null, NOT_READY);
+  }
+
+  /**
+   * The table was rewritten in bulk: what is held is dropped at once (screens show their loading
+   * state, never the records replaced) and read again when a screen shows the table.
+   */
+  restart(): void {
+    if (this.status === 'idle') return;
+    this.forget();
+    this.resume();
   }
 
   /** Loads again after the connection reopened, when a screen still shows the table. */

@@ -71,23 +71,32 @@ async function prepared(engine) {
   }
 }
 
-// Installed before the interface's own scripts: the moment the start screen is shown.
+// Installed before the interface's own scripts: what the start screen's figures show, each time
+// they change, with the page's clock. Questions are answered yes, messages dismissed.
+const FIGURE_IDS = ['today-sales', 'today-profit', 'day-stock-value', 'customer-credits', 'total-stock-value', 'range-sales', 'range-profit', 'range-stock-value', 'range-debt'];
 const START_PROBE = `(() => {
-  const shown = () => document.querySelector('[data-tab="dashboard"]') !== null &&
-    document.querySelector('[data-screen-placeholder="dashboard"], [data-dashboard-figures]') !== null;
-  const check = () => { if (window.__startShownAt === undefined && shown()) window.__startShownAt = performance.now(); };
-  new MutationObserver(check).observe(document, { childList: true, subtree: true, attributes: true });
+  const ids = ${JSON.stringify(FIGURE_IDS)};
+  const timeline = (window.__startTimeline = []);
+  let last = '';
+  const record = () => {
+    const texts = ids.map((id) => document.querySelector('[data-testid="' + id + '"]')?.textContent ?? '');
+    const key = texts.join('|');
+    if (key !== last) { last = key; timeline.push({ t: performance.now(), texts }); }
+  };
+  new MutationObserver(record).observe(document, { childList: true, subtree: true, characterData: true });
   window.confirm = () => true;
   window.alert = () => undefined;
 })();`;
 
-async function startShown(page) {
-  for (let waited = 0; waited < 120_000; waited += 50) {
-    const at = await page.evaluate(() => window.__startShownAt);
-    if (at !== undefined) return at;
-    await new Promise((resolve) => setTimeout(resolve, 50));
+/** Waits until the start screen's figures have not changed for `quietMs`. */
+async function startSettled(page, quietMs = 4_000, timeoutMs = 180_000) {
+  const began = Date.now();
+  for (;;) {
+    const { last, now } = await page.evaluate(() => ({ last: window.__startTimeline.at(-1)?.t, now: performance.now() }));
+    if (last !== undefined && now - last > quietMs) return;
+    if (Date.now() - began > timeoutMs) throw new Error('the start screen never settled');
+    await new Promise((resolve) => setTimeout(resolve, 250));
   }
-  throw new Error('start screen never shown');
 }
 
 async function runEngine(engine) {
@@ -103,9 +112,15 @@ async function runEngine(engine) {
     const firstPage = await session.page.evaluate(() => performance.timeOrigin);
     await session.page.addInitScript(START_PROBE);
     await session.page.reload();
-    const shownMs = await startShown(session.page);
+    await startSettled(session.page);
+    await session.page.evaluate(kit);
+    const shown = await session.page.evaluate(() => window.shopBench.start(window.__startTimeline));
     const processMs = Math.max(0, firstPage - session.startedAt);
-    figures.push({ screen: 'Démarrage', measure: 'program start to the start screen shown', kind: 'start', ms: processMs + shownMs, note: `process to page ${processMs.toFixed(0)} ms + page to screen ${shownMs.toFixed(0)} ms` });
+    figures.push({
+      screen: 'Accueil', measure: 'program start to the dashboard figures shown', kind: 'start',
+      ms: shown.shownAt === undefined ? Infinity : processMs + shown.shownAt, bareMs: shown.bareMs,
+      note: shown.shownAt === undefined ? 'never showed the right figures' : `process to page ${processMs.toFixed(0)} ms + page to figures ${shown.shownAt.toFixed(0)} ms`,
+    });
     if (engine === 'shell') {
       // The screens' steps need their questions answered: the same program with scripted dialogs.
       await session.close();
@@ -116,7 +131,7 @@ async function runEngine(engine) {
     }
     await session.page.addInitScript(START_PROBE);
     await session.page.reload();
-    await startShown(session.page);
+    await startSettled(session.page);
     await session.page.evaluate(kit);
     figures.push(...(await session.page.evaluate((only) => window.shopBench.run(only), ONLY)));
     const heap = await session.page.evaluate(() => window.shopBench.heapMiB());
@@ -146,12 +161,27 @@ function report(name, result) {
 }
 
 const results = {};
+const missed = {};
 for (const engine of ENGINES) {
   log(`${engine}: running`);
   results[engine] = await runEngine(engine);
+  missed[engine] = report(engine, results[engine]);
 }
-const missed = Object.fromEntries(Object.entries(results).map(([engine, result]) => [engine, report(engine, result)]));
+// Both engines side by side, the ratio and the verdict in the shop's engine.
 const judged = results.shell ? 'shell' : ENGINES[0];
+const engines = Object.keys(results);
+const key = (figure) => `${figure.screen} | ${figure.measure}`;
+const byEngine = Object.fromEntries(engines.map((engine) => [engine, new Map(results[engine].figures.map((figure) => [key(figure), figure]))]));
+console.log(`\n| screen | measure | ${engines.map((engine) => `${engine} (bare pass, ratio)`).join(' | ')} | target | met (${judged}) | note (${judged}) |`);
+console.log(`|---|---|${engines.map(() => '---:').join('|')}|---:|---|---|`);
+for (const figure of results[judged].figures) {
+  const cells = engines.map((engine) => {
+    const found = byEngine[engine].get(key(figure));
+    if (!found) return '';
+    return found.bareMs === undefined ? ms(found.ms) : `${ms(found.ms)} (${ms(found.bareMs)}, ${(found.ms / Math.max(found.bareMs, 0.1)).toFixed(1)}×)`;
+  });
+  console.log(`| ${figure.screen} | ${figure.measure} | ${cells.join(' | ')} | < ${TARGET_MS[figure.kind]} ms | ${figure.ms < TARGET_MS[figure.kind] ? 'yes' : 'NO'} | ${figure.note ?? ''} |`);
+}
 console.log(`\ntargets missed: ${Object.entries(missed).map(([engine, count]) => `${engine} ${count}`).join(', ')} (judged on ${judged})`);
 writeFileSync(path.join(here, 'dist/last-run.json'), JSON.stringify(results, null, 1));
 process.exitCode = missed[judged] > 0 ? 1 : 0;

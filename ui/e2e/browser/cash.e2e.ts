@@ -147,6 +147,24 @@ it('runs a shift with journal entries, filters and totals', async () => {
   const entries = await readTable(page, 'financialTransactions');
   expect(entries.slice(2).map((entry) => [entry.amount, entry.shiftId])).toEqual([[50000, 4], [12000.5, 4]]);
 
+  // A journal of a few hundred entries draws only the rows in view, and scrolls to the oldest.
+  const old = Date.now() - 700 * DAY_MS;
+  await seed(page, 'financialTransactions', Array.from({ length: 300 }, (_, i) => ({
+    date: old - i * 60_000, type: 'DEPENSE', amount: 100, category: 'Ancien', description: `Ancienne ${i + 1}`, shiftId: 0,
+  })), ['date']);
+  await page.reload();
+  await nav.getByRole('button', { name: 'Comptabilité' }).click();
+  await page.getByRole('button', { name: 'Tout', exact: true }).click();
+  const journalRows = page.getByTestId('journal-rows');
+  await expect.poll(() => journalRows.getAttribute('data-row-count')).toBe('304');
+  expect(await journalRows.locator(':scope > [role="row"]').count()).toBeLessThan(60);
+  await journalRows.evaluate((list) => {
+    let box = list.parentElement;
+    while (box && !(/(auto|scroll)/.test(getComputedStyle(box).overflowY) && box.scrollHeight > box.clientHeight + 1)) box = box.parentElement;
+    (box ?? document.scrollingElement!).scrollTop = 1e9;
+  });
+  await page.getByText('Ancienne 300', { exact: true }).waitFor();
+
   // Close the shift.
   await nav.getByRole('button', { name: 'Recette' }).click();
   dialogs.answerNextConfirm(true);

@@ -108,9 +108,17 @@ export function bare<T>(pass: () => T, rounds = 5): { ms: number; result: T } {
   return { ms: median(times), result };
 }
 
-/** Scrolls the page's scrolling box from top to bottom in `steps` frames. */
-export async function scrollThrough(steps = 60): Promise<void> {
-  const scroller = document.scrollingElement as HTMLElement;
+/** The box that scrolls `element` up and down: the nearest one whose content outgrows it. */
+export function scrollerOf(element: Element): HTMLElement {
+  for (let box = element.parentElement; box; box = box.parentElement) {
+    if (/(auto|scroll)/.test(getComputedStyle(box).overflowY) && box.scrollHeight > box.clientHeight + 1) return box;
+  }
+  return document.scrollingElement as HTMLElement;
+}
+
+/** Scrolls the box of `element` from top to bottom in `steps` frames, then back to the top. */
+export async function scrollThrough(element: Element, steps = 60): Promise<void> {
+  const scroller = scrollerOf(element);
   const end = scroller.scrollHeight - scroller.clientHeight;
   for (let i = 1; i <= steps; i += 1) {
     scroller.scrollTop = (end * i) / steps;

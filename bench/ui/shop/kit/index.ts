@@ -4,6 +4,7 @@ import type { Figure } from './bench';
 import { fillShop, readTables } from './fill';
 import type { FixtureInfo, FixtureTable } from './fixture';
 import { SCREENS } from './screens';
+import { DASHBOARD_TABLES, FIGURE_IDS, startFigure } from './screens/dashboard';
 
 const log = (text: string) => console.log(`[banc] ${text}`);
 
@@ -25,9 +26,17 @@ function heapMiB(): number | undefined {
   return memory ? memory.usedJSHeapSize / 2 ** 20 : undefined;
 }
 
+/** When the start screen showed its right figures, from what the start probe recorded. */
+async function start(timeline: ReadonlyArray<{ t: number; texts: string[] }>) {
+  const tables = await readTables(DASHBOARD_TABLES);
+  return startFigure(tables as never, timeline);
+}
+
 const api = {
   fill: (info: FixtureInfo) => fillShop(info, log),
   run: runScreens,
+  start,
+  figureIds: FIGURE_IDS,
   heapMiB,
 };
 

@@ -4,10 +4,10 @@ import type { Figure } from './bench';
 import { bare, clickTab, LongTasks, scrollThrough, settle, sleep, timed, typeInto } from './driver';
 
 /** A tab switch, from another tab: once while the screen's tables may still be loading, then again. */
-export async function tabSwitches(screen: string, tab: string, shows: () => boolean, bareMs: number): Promise<Figure[]> {
+export async function tabSwitches(screen: string, tab: string, shows: () => boolean, bareMs: number, from = 'dashboard'): Promise<Figure[]> {
   const figures: Figure[] = [];
   for (const visit of ['first visit', 'next visit']) {
-    clickTab('dashboard');
+    clickTab(from);
     await settle(800);
     const ms = await timed(() => clickTab(tab), shows, `${screen} : ${visit}`);
     figures.push({ screen, measure: `tab switch to the screen usable (${visit})`, kind: 'tab', ms, bareMs });
@@ -60,11 +60,13 @@ export async function searchKeystrokes<T>(screen: string, search: Search<T>): Pr
   ];
 }
 
-/** Scrolls the screen's list from top to bottom and back, and reports the longest task meanwhile. */
-export async function scrolling(screen: string, measure: string): Promise<Figure> {
+/** Scrolls a list from top to bottom and back, and reports the longest task meanwhile. */
+export async function scrolling(screen: string, measure: string, list: string): Promise<Figure> {
+  const element = document.querySelector(`[data-testid="${list}"]`);
+  if (!element) throw new Error(`liste ${list} absente`);
   const longTasks = new LongTasks();
   longTasks.start();
-  await scrollThrough();
+  await scrollThrough(element);
   return { screen, measure: `${measure}: longest main-thread task while scrolling`, kind: 'task', ms: await longTasks.stop() };
 }
 

@@ -3,7 +3,7 @@ import { filterContacts } from '../../../../../ui/contacts/contactList';
 import type { Contact } from '../../../../../ui/store';
 import type { ScreenBench } from '../bench';
 import { bare, input } from '../driver';
-import { searchKeystrokes, tabSwitches } from '../steps';
+import { scrolling, searchKeystrokes, tabSwitches } from '../steps';
 
 // The cards are drawn a grid row at a time: the list counts rows of one to three cards.
 const columns = () => (matchMedia('(min-width: 1024px)').matches ? 3 : matchMedia('(min-width: 768px)').matches ? 2 : 1);
@@ -20,6 +20,7 @@ export const contactsBench: ScreenBench = {
     const contacts = tables.contacts as Contact[];
     const all = bare(() => filterContacts(contacts, '', 'ALL').length);
     const figures = await tabSwitches('Contacts', 'contacts', () => showsCards(all.result), all.ms);
+    figures.push(await scrolling('Contacts', 'contact cards', 'contact-cards'));
     figures.push(...(await searchKeystrokes('Contacts', {
       measure: 'contact search',
       field: () => input('Rechercher par nom...'),

@@ -57,7 +57,7 @@ export const journalBench: ScreenBench = {
       expected: (query) => answer(entries, 'all', query),
       shows: showsAnswer,
     })));
-    figures.push(await scrolling('Comptabilité', 'journal under "Tout"'));
+    figures.push(await scrolling('Comptabilité', 'journal under "Tout"', 'journal-rows'));
 
     // A manual entry through the form, seen in the totals and the list of "Tout".
     button(/Frais \/ Dépense/).click();

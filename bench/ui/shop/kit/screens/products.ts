@@ -4,11 +4,11 @@ import { compareByField } from '../../../../../ui/store/indexKeys';
 import { matchesSearch, type Product, type StockMovement } from '../../../../../ui/store';
 import type { ScreenBench } from '../bench';
 import { bare, button, byTestId, settle, text, typeInto } from '../driver';
-import { searchKeystrokes, tabSwitches, write } from '../steps';
+import { scrolling, searchKeystrokes, tabSwitches, write } from '../steps';
 
 const shows = (products: number, entries: number) => () =>
   text('[data-testid="catalogue-count"]') === `${products} RÉFÉRENCES` && text('[data-testid="history-count"]') === `${entries} ENTRÉES` &&
-  (products === 0 || byTestId('catalogue-rows')?.querySelector('[role="row"]') !== null);
+  byTestId('catalogue-rows')?.getAttribute('data-row-count') === String(products);
 
 export const productsBench: ScreenBench = {
   screen: 'Produits',
@@ -22,6 +22,7 @@ export const productsBench: ScreenBench = {
     const { ms: bareMs, result } = bare(screenPass);
     const figures = await tabSwitches('Produits', 'products', shows(products.length, result.entries), bareMs);
 
+    figures.push(await scrolling('Produits', 'catalogue', 'catalogue-rows'));
     const entries = historyEntries(movements, products);
     figures.push(...(await searchKeystrokes('Produits', {
       measure: 'catalogue search',
