@@ -1,6 +1,6 @@
 #include "page_request.hpp"
 
-#include "sha256.hpp"
+#include "digest.hpp"
 
 namespace velorane {
 
