@@ -12,10 +12,12 @@ class ByteBudget;
 
 // Largest file body the file commands write or read.
 inline constexpr std::size_t kMaxFileBytes = std::size_t(512) << 20;  // 512 MiB
-// Largest file a read returns: what one answer carries to the page safely. Measured in the
-// real shell: the page's engine takes several times this, and the host's and the page's
-// memory for one answer stay a small multiple of the file's size (bench/read_answer.mjs).
-inline constexpr std::size_t kMaxReadBytes = std::size_t(256) << 20;  // 256 MiB
+// Largest file a read returns: what one answer carries to the page safely, with a margin.
+// Measured in the real shell (bench/read_answer.mjs): byte answers of up to 1.5 GiB arrive
+// whole (at 2 GiB the page's engine refuses the answer, without crashing), costing the host
+// about the file's size and the page about twice; but the page cannot hold a text longer
+// than 2^29 - 24 characters (about 512 MiB), so a larger backup could not be read as text.
+inline constexpr std::size_t kMaxReadBytes = std::size_t(500) << 20;  // 500 MiB
 
 // The file service "fs". Every path goes through the scope before anything is touched, and
 // the operation then acts on exactly the path the scope resolved, following no link.

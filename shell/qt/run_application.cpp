@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "answer_pickup.hpp"
 #include "app_dirs.hpp"
 #include "asset_scheme.hpp"
 #include "builder.hpp"
+#include "byte_budget.hpp"
 #include "dialog_service.hpp"
 #include "embedded_assets.hpp"
 #include "file_scope.hpp"
@@ -95,6 +97,10 @@ const char* const kLinkScript = "link-opener.js";
 
 std::string scriptOrEmpty(const char* name) { return pageScriptSource(name).value_or(std::string()); }
 
+// File contents held at once for answers on their way to the page: one read at the read
+// limit, or several smaller ones; more reads asked at once wait for their turn.
+constexpr std::size_t kAnswerBudgetBytes = kMaxReadBytes;
+
 int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   installStartupMessageHandler();
   VELORANE_STARTUP_STEP(StartupStep::Building);
@@ -103,9 +109,10 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   // program's own.
   auto links = std::make_shared<HostLinks>();
   DeferredPathScope fileScopeSlot;
+  ByteBudget answerBudget(kAnswerBudgetBytes);
   AppBuilder builder;
   builder.registerService(std::make_unique<DialogService>(links, kProductName, scriptOrEmpty(kDialogScript)));
-  builder.registerService(std::make_unique<FsService>(fileScopeSlot));
+  builder.registerService(std::make_unique<FsService>(fileScopeSlot, kMaxFileBytes, kMaxReadBytes, &answerBudget));
   builder.registerService(std::make_unique<OpenerService>(checkOpenerUrl, scriptOrEmpty(kLinkScript)));
 
   // 6. The context, built on its own thread while this one waits.
@@ -136,7 +143,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   links->dialogs = dialogs.get();
 
   // 8. A build that cannot complete stops the start.
-  const std::optional<std::string> hostInterface = hostInterfaceScript();
+  const std::optional<HostInterface> hostInterface = hostInterfaceScripts();
   for (const char* name : {kDialogScript, kDragScript, kLinkScript}) {
     if (!pageScriptSource(name)) {
       VELORANE_FAIL_STARTUP(buildFailureReport(std::string("page script ") + name + " missing from the build"));
@@ -147,7 +154,8 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   if (!context.assets || !context.permissions) VELORANE_FAIL_STARTUP(buildFailureReport("incomplete context"));
 
   const CommandRouter router(builder.services(), *context.permissions);
-  AssetSchemeHandler scheme(*context.assets);
+  AnswerPickup pickup;
+  AssetSchemeHandler scheme(*context.assets, &pickup);
   const std::vector<std::string> serviceScripts = builder.pageScripts();
   MainWindowStack mainWindow;
 
@@ -159,8 +167,8 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
       if (!w.create) continue;
       if (w.label != "main") VELORANE_FAIL_STARTUP(setupFailureReport("unknown window label " + w.label));
       const std::optional<std::string> failed = mainWindow.create(
-          settingsOf(w, context, dirs), scheme, *hostInterface, serviceScripts, [&](QWebEnginePage* page) {
-            return std::make_unique<HostBridge>(router, builder.services(), page);
+          settingsOf(w, context, dirs), scheme, *hostInterface, serviceScripts, &pickup, [&](QWebEnginePage* page) {
+            return std::make_unique<HostBridge>(router, builder.services(), page, &pickup);
           });
       if (failed) VELORANE_FAIL_STARTUP(setupFailureReport(*failed));
       links->mainWindow = mainWindow.window();
@@ -174,6 +182,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   QThreadPool::globalInstance()->waitForDone();
   links->mainWindow = nullptr;
   mainWindow.shutDown();
+  pickup.clear();
   return code;
 }
 

@@ -128,6 +128,25 @@ export async function invoke(page, cmd, payload, headers) {
   );
 }
 
+// Evaluates an expression in the host's own script world of the page (where the channel
+// transport lives, out of the page's reach), as a script speaking the channel directly
+// would. Returns the value, awaited.
+export async function evaluateInHostWorld(page, expression) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const contexts = [];
+    cdp.on('Runtime.executionContextCreated', (e) => contexts.push(e.context));
+    await cdp.send('Runtime.enable');
+    const world = contexts.find((c) => c.name === '' && !c.auxData?.isDefault && c.auxData?.type === 'isolated');
+    if (!world) throw new Error('no host script world in the page');
+    const r = await cdp.send('Runtime.evaluate', { expression, contextId: world.id, awaitPromise: true, returnByValue: true });
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
+    return r.result.value;
+  } finally {
+    await cdp.detach().catch(() => {});
+  }
+}
+
 // X11 facts of the shell's top-level window (x11-utils). With a pid, only a window of
 // that process counts (window ids are reused between runs).
 export function findWindow(title, pid) {
