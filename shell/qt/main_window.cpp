@@ -176,9 +176,10 @@ std::optional<std::string> MainWindowStack::create(
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   }
   profile_->installUrlSchemeHandler(QByteArray(kAssetScheme), &scheme);
-  installPageScripts(*profile_, hostInterface, serviceScripts);
-
   page_ = std::make_unique<QWebEnginePage>(profile_.get());
+  // The page's own collection: the engine gives it again to a page process that replaces
+  // a dead one (the profile's collection it does not).
+  installPageScripts(page_->scripts(), hostInterface, serviceScripts);
   channel_ = std::make_unique<QWebChannel>();
   bridge_ = makeBridge(page_.get());
   channel_->registerObject(QStringLiteral("veloraneHost"), bridge_.get());

@@ -1,7 +1,6 @@
 #include "page_scripts.hpp"
 
 #include <QFile>
-#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
@@ -31,9 +30,9 @@ std::optional<HostInterface> hostInterfaceScripts() {
 
 int hostChannelWorld() { return QWebEngineScript::ApplicationWorld; }
 
-void installPageScripts(QWebEngineProfile& profile, const HostInterface& hostInterface,
+void installPageScripts(QWebEngineScriptCollection& collection, const HostInterface& hostInterface,
                         const std::vector<std::string>& serviceScripts) {
-  QWebEngineScriptCollection* scripts = profile.scripts();
+  QWebEngineScriptCollection* scripts = &collection;
   auto add = [scripts](const QString& name, const std::string& source, int world) {
     QWebEngineScript script;
     script.setName(name);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class QWebEngineProfile;
+class QWebEngineScriptCollection;
 
 namespace velorane {
 
@@ -25,10 +25,10 @@ std::optional<HostInterface> hostInterfaceScripts();
 // page's own scripts cannot reach.
 int hostChannelWorld();
 
-// Installs the host interface and then every service script in the profile, at document
+// Installs the host interface and then every service script in the collection, at document
 // creation: they run before the page's own scripts on every load and reload. The channel
 // half goes to the channel's world, the rest to the page's main world.
-void installPageScripts(QWebEngineProfile& profile, const HostInterface& hostInterface,
+void installPageScripts(QWebEngineScriptCollection& collection, const HostInterface& hostInterface,
                         const std::vector<std::string>& serviceScripts);
 
 }  // namespace velorane

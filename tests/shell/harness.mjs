@@ -2,7 +2,7 @@
 // engine's remote-debugging port. Each start gets its own HOME and XDG folders (so a
 // fresh web view profile) unless a previous run's folders are handed in.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -60,12 +60,12 @@ function engineEnv() {
 
 // Starts a shell binary. Returns { proc, port, home, exited } where exited resolves to
 // { code, signal, stderr } when the process ends.
-export async function startShell({ binary = shellBinary, home = freshHome(), env = {}, debugPort = true, args = [] } = {}) {
+export async function startShell({ binary = shellBinary, home = freshHome(), env = {}, debugPort = true, args = [], cwd } = {}) {
   const port = debugPort ? await freePort() : 0;
   const childEnv = { ...process.env, ...engineEnv(), ...homeEnv(home), ...env };
   if (debugPort) childEnv.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${port}`;
   for (const [k, v] of Object.entries(childEnv)) if (v === undefined) delete childEnv[k];
-  const proc = spawn(binary, args, { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  const proc = spawn(binary, args, { env: childEnv, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   proc.stderr.on('data', (d) => { stderr += d; });
   proc.stdout.on('data', () => {});
@@ -76,6 +76,12 @@ export async function startShell({ binary = shellBinary, home = freshHome(), env
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Resident memory of one process, in MiB.
+export function residentMiB(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  return Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+}
 
 export async function withTimeout(promise, ms, what) {
   let timer;
