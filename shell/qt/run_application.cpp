@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -65,6 +66,28 @@ WindowSettings settingsOf(const WindowConfig& w, const ShellContext& context, co
     s.icon = QImage(icon.rgba, int(icon.width), int(icon.height), int(icon.width * 4), QImage::Format_RGBA8888);
   }
   return s;
+}
+
+// The application's folders. On Windows they come from the system's known-folder query
+// through Qt, never from %APPDATA% or %LOCALAPPDATA%, so an unset or odd variable can
+// neither move the web view profile nor stop the start; elsewhere from the XDG folders of
+// the environment.
+AppDirs systemAppDirs(const std::string& identifier) {
+#ifdef Q_OS_WIN
+  // Qt names its application folders after the organisation and the application: asked
+  // under the identifier alone, it gives the roaming and local folders joined with it.
+  const QString application = QCoreApplication::applicationName();
+  const QString organization = QCoreApplication::organizationName();
+  QCoreApplication::setOrganizationName(QString());
+  QCoreApplication::setApplicationName(QString::fromStdString(identifier));
+  const QString roaming = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const QString local = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  QCoreApplication::setOrganizationName(organization);
+  QCoreApplication::setApplicationName(application);
+  return windowsAppDirs(std::filesystem::path(roaming.toStdU16String()), std::filesystem::path(local.toStdU16String()));
+#else
+  return appDirsFor(identifier, Environment::fromProcess());
+#endif
 }
 
 // Builds the context on its own thread with an 8 MiB stack and hands it over.
@@ -135,7 +158,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   builder.registerService(std::make_unique<AppService>(context.package.name, context.config.version,
                                                        context.config.identifier));
 
-  const AppDirs dirs = appDirsFor(context.config.identifier, Environment::fromProcess());
+  const AppDirs dirs = systemAppDirs(context.config.identifier);
   FileScope fileScope(dirs);
   fileScopeSlot.bind(&fileScope);
   std::unique_ptr<DialogProvider> dialogs = makeDialogs();

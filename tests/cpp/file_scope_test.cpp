@@ -180,7 +180,7 @@ TEST_F(FileScopeTest, FolderNamesWithGlobCharactersStayLiteral) {
 }
 
 TEST(FileScopeWindows, ProfileDeniedWhateverTheCaseAndOnlyIt) {
-  AppDirs dirs = appDirsFor(kIdentifier, test::fakeWindowsEnvironment("/w/Roaming", "/w/Local"));
+  AppDirs dirs = windowsAppDirs("/w/Roaming/com.tarkelo.velorane", "/w/Local/com.tarkelo.velorane");
   FileScope scope(dirs, Platform::Windows);
   EXPECT_EQ(scope.check("/w/Roaming/com.tarkelo.velorane/backup.json"), std::nullopt);
   EXPECT_EQ(scope.check("/w/roaming/COM.TARKELO.VELORANE/backup.json"), std::nullopt);
