@@ -19,7 +19,11 @@ class ByteBudget {
   ByteBudget(const ByteBudget&) = delete;
   ByteBudget& operator=(const ByteBudget&) = delete;
 
+  // The token that holds the bytes; null once the budget is closed.
   std::shared_ptr<const void> reserve(std::size_t bytes);
+  // Wakes every waiting reservation and refuses the later ones: at the end of the program
+  // the answers that hold bytes may never be delivered, and nothing may wait for them.
+  void close();
   std::size_t held() const;
   std::size_t capacity() const { return capacity_; }
 
@@ -30,6 +34,7 @@ class ByteBudget {
   mutable std::mutex mutex_;
   std::condition_variable freed_;
   std::size_t held_ = 0;
+  bool closed_ = false;
 };
 
 }  // namespace velorane

@@ -143,7 +143,10 @@ CommandResult FsService::read(const CommandRequest& req) {
     return CommandResult::failure("failed to read " + arg.text + ": " + tooLargeText(opened.file->size(), maxReadBytes_));
   }
   std::shared_ptr<const void> hold;
-  if (budget_ != nullptr) hold = budget_->reserve(static_cast<std::size_t>(opened.file->size()));
+  if (budget_ != nullptr) {
+    hold = budget_->reserve(static_cast<std::size_t>(opened.file->size()));
+    if (!hold) return CommandResult::failure("failed to read " + arg.text + ": the program is closing");
+  }
   FileError error;
   std::optional<Bytes> bytes = opened.file->readAll(maxReadBytes_, error);
   if (!bytes) return CommandResult::failure(failureText("read", arg.text, error));

@@ -201,11 +201,13 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
 
   // 11. Until the main window has closed.
   const int code = app.exec();
-  // Answers still being computed would post to a bridge that is about to go.
+  // Answers still being computed would post to a bridge that is about to go. A read that
+  // waits for its share of the budget would wait for answers no one will take: it stops.
+  answerBudget.close();
+  pickup.clear();
   QThreadPool::globalInstance()->waitForDone();
   links->mainWindow = nullptr;
   mainWindow.shutDown();
-  pickup.clear();
   return code;
 }
 

@@ -148,6 +148,15 @@ TEST(ByteBudget, AReservationWaitsForFreedBytes) {
   // Larger than the whole budget: alone.
   { std::shared_ptr<const void> big = budget.reserve(500); EXPECT_EQ(budget.held(), 500u); }
   EXPECT_EQ(budget.held(), 0u);
+
+  // Closing wakes a reservation that would wait for bytes never given back.
+  std::shared_ptr<const void> kept = budget.reserve(90);
+  std::atomic<bool> refused{false};
+  std::thread late([&] { refused = budget.reserve(50) == nullptr; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  budget.close();
+  late.join();
+  EXPECT_TRUE(refused.load());
 }
 
 TEST(ByteBudget, EveryReadHoldsItsSizeUntilItsAnswerIsGone) {
