@@ -4,6 +4,9 @@ import { ProductsScreen } from '../products/ProductsScreen';
 import { ContactsScreen } from '../contacts/ContactsScreen';
 import { AccountingScreen } from '../cash/AccountingScreen';
 import { ShiftScreen } from '../cash/ShiftScreen';
+import { DashboardScreen } from '../dashboard/DashboardScreen';
+import { InventoryScreen } from '../inventory/InventoryScreen';
+import { CreditsScreen } from '../debts/CreditsScreen';
 
 /** The dashboard is the only screen that can send the user to another tab. */
 export interface DashboardScreenProps {
@@ -29,14 +32,14 @@ function placeholderScreen<P extends object = object>(tab: TabId): ComponentType
  * (e.g. `products: ProductsScreen,`) with its import at the top.
  */
 export const SCREENS: ScreenMap = {
-  dashboard: placeholderScreen<DashboardScreenProps>('dashboard'),
+  dashboard: DashboardScreen,
   config: placeholderScreen('config'),
   personnel: placeholderScreen('personnel'),
   contacts: ContactsScreen,
   products: ProductsScreen,
   shift: ShiftScreen,
   pos: placeholderScreen('pos'),
-  credits: placeholderScreen('credits'),
+  credits: CreditsScreen,
   accounting: AccountingScreen,
-  inventory: placeholderScreen('inventory'),
+  inventory: InventoryScreen,
 };
