@@ -25,6 +25,10 @@
   const ANSWER = 'velorane-host-answer';
   const MAX_IN_FLIGHT = 64;
   const MAX_CHARS_IN_FLIGHT = 64 * 1024 * 1024;
+  // The host's own limits of one call (shell/qt/page_request.hpp): a call beyond them is
+  // answered here, before its text is built up in the host only to be refused there.
+  const MAX_CALL_CHARS = 16 * 1024 * 1024;
+  const MAX_BODY_BASE64_CHARS = 256 * 1024 * 1024;
   const PICKUP_PATH = '/.velorane/answer/';
 
   const post = window.postMessage.bind(window);
@@ -158,6 +162,8 @@
       throw new Error('invalid call: raw bytes come without arguments, arguments without raw bytes');
     }
     const text = JSON.stringify({ cmd: m.cmd, args: m.args, headers: m.headers, document: location.href });
+    const bodyChars = m.args === '' ? Math.ceil(m.body.length / 3) * 4 : 0;
+    if (text.length > MAX_CALL_CHARS || bodyChars > MAX_BODY_BASE64_CHARS) throw new Error('request too large');
     return { pageId: m.id, text, body: m.args === '' ? toBase64(m.body) : '' };
   };
 

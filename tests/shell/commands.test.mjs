@@ -159,6 +159,14 @@ await runCases('shell commands', [
     const empty = await invoke(page, 'plugin:fs|write_file', new Uint8Array(0), textHeaders(pdfPath));
     assert.equal(empty.ok, true, empty.error);
     assert.equal(readFileSync(pdfPath).length, 0);
+    // Every length of the last group of three bytes, there and back.
+    for (const length of [1, 2, 3, 4, 5]) {
+      const bytes = new Uint8Array(length).map((_, i) => 250 + i);
+      const file = path.join(appData, `tail-${length}.bin`);
+      assert.equal((await invoke(page, 'plugin:fs|write_file', bytes, textHeaders(file))).ok, true);
+      assert.deepEqual([...readFileSync(file)], [...bytes]);
+      assert.deepEqual((await invoke(page, 'plugin:fs|read_file', { path: file })).value.bytes, [...bytes]);
+    }
   }],
 
   ['a file picked inside the web view profile stays forbidden', async () => {

@@ -141,6 +141,7 @@ await runCases('shell hostile input', [
         settle(h.invoke('plugin:app|name', () => 1)),
         settle(h.invoke('plugin:app|name', {}, { h: nested })),
         settle(h.invoke({ toString() { throw new Error('no name'); } })),
+        settle(h.invoke('plugin:app|name', { text: 'x'.repeat(17 * 1024 * 1024) })),
       ]);
       return { direct, viaInterface };
     });
@@ -160,6 +161,7 @@ await runCases('shell hostile input', [
     assert.match(viaInterface[3].error, /^invalid arguments: nested deeper than 64 levels/);
     assert.deepEqual(viaInterface[5], { ok: true, value: 'VELORANE' });
     assert.match(viaInterface[6].error, /^invalid headers: nested deeper than 64 levels/);
+    assert.deepEqual(viaInterface[8], { ok: false, error: 'request too large', type: 'string' });
   }],
 
   ['a named pipe is refused at once, and later file commands still answer', async () => {
