@@ -5,11 +5,10 @@
 // here, so the page can neither reach the bridge object's other members nor send the
 // channel anything but the well-formed calls made below. Calls come from host.js in the
 // page's world as CALL events on the document; each one is checked, then sent when its
-// turn comes —
-// at most MAX_IN_FLIGHT calls and MAX_CHARS_IN_FLIGHT characters of them (a call larger
-// than that goes alone) are with the host at once,
-// so a page that floods is answered at the pace the host keeps, and the waiting calls stay
-// in the page's memory, not the host's. Every call that can be answered is answered.
+// turn comes: at most MAX_IN_FLIGHT calls, and MAX_CHARS_IN_FLIGHT characters of them (a
+// larger call goes alone), are with the host at once, so a page that floods is answered at
+// the pace the host keeps and the waiting calls stay in the page's memory, not the host's.
+// Every call that carries an id is answered.
 //
 // Wire format over the `veloraneHost` object:
 //   invoke(id, call, body)  call: JSON text {cmd, args, headers, document}, where args and
@@ -90,8 +89,11 @@
       const xhr = new XMLHttpRequest();
       xhr.open('GET', PICKUP_PATH + encodeURIComponent(token));
       xhr.responseType = 'arraybuffer';
+      // A token no longer waiting is served like any unknown path (the index page): only
+      // the answer's own type counts.
       xhr.onload = () =>
-        xhr.status === 200 && xhr.response instanceof ArrayBuffer
+        xhr.status === 200 && xhr.response instanceof ArrayBuffer &&
+        xhr.getResponseHeader('content-type') === 'application/octet-stream'
           ? resolve(new Uint8Array(xhr.response))
           : reject(new Error(`the answer could not be fetched (${xhr.status})`));
       xhr.onerror = () => reject(new Error('the answer could not be fetched'));
