@@ -4,6 +4,7 @@ import { ProductsScreen } from '../products/ProductsScreen';
 import { ContactsScreen } from '../contacts/ContactsScreen';
 import { AccountingScreen } from '../cash/AccountingScreen';
 import { ShiftScreen } from '../cash/ShiftScreen';
+import { PosScreen } from '../sales/PosScreen';
 
 /** The dashboard is the only screen that can send the user to another tab. */
 export interface DashboardScreenProps {
@@ -35,7 +36,7 @@ export const SCREENS: ScreenMap = {
   contacts: ContactsScreen,
   products: ProductsScreen,
   shift: ShiftScreen,
-  pos: placeholderScreen('pos'),
+  pos: PosScreen,
   credits: placeholderScreen('credits'),
   accounting: AccountingScreen,
   inventory: placeholderScreen('inventory'),

@@ -109,6 +109,11 @@ export interface ShopDatabaseOptions {
   name?: string;
   /** Replaces upgrade steps; only tests use it, to prove that a failing step is undone. */
   upgradeSteps?: Partial<Record<UpgradeVersion, UpgradeStep>>;
+  /**
+   * When a read-write transaction counts as committed: "strict" waits until the engine has
+   * flushed it to disk. Left out, the engine's own default applies.
+   */
+  durability?: 'default' | 'strict' | 'relaxed';
 }
 
 /**
@@ -130,7 +135,7 @@ export class ShopDatabase extends Dexie {
   declare manualInventories: StoreTable<ManualInventory>;
 
   constructor(options: ShopDatabaseOptions = {}) {
-    super(options.name ?? DB_NAME);
+    super(options.name ?? DB_NAME, options.durability ? { chromeTransactionDurability: options.durability } : {});
     const steps: Partial<Record<number, UpgradeStep>> = { ...UPGRADE_STEPS, ...options.upgradeSteps };
     for (const { version, stores } of SCHEMA_VERSIONS) {
       const declared = this.version(version).stores(stores);
@@ -140,5 +145,8 @@ export class ShopDatabase extends Dexie {
   }
 }
 
-/** The one database of the interface. Business functions take it as a defaulted parameter. */
-export const db = new ShopDatabase();
+/**
+ * The one database of the interface. Business functions take it as a defaulted parameter.
+ * Its writes commit only once on disk, so a sale confirmed on screen survives a power cut.
+ */
+export const db = new ShopDatabase({ durability: 'strict' });

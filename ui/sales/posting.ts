@@ -1,0 +1,277 @@
+// Writing a sale: one read-write transaction over seven tables, so that a sale is stored whole
+// (its lines, stock decrements and movements, its income entry or its debt) or not at all. An
+// edited sale is first undone (its lines back to stock, its entry, balance change and debt) and
+// then posted again under the same number.
+import { adjustContactBalance } from '../contacts';
+import { storedBalance } from '../contacts/balance';
+import { creditPaidTotal, creditRemaining } from '../debts/creditAmounts';
+import { applySaleStockLine, stockOf } from '../products/stockMovements';
+import {
+  CreditType,
+  db,
+  formatAriary,
+  SALE_INCOME_CATEGORY,
+  SALE_REFERENCE_TYPE,
+  TransactionType,
+  writeTransaction,
+  type Credit,
+  type CreditPayment,
+  type Sale,
+  type ShopDatabase,
+  type TableName,
+} from '../store';
+import { cartTotals, stockRefusal } from './cart';
+import { SALE_FIELDS, saleRecord, settlementDay, walkInClient, type SaleDraft } from './saleDraft';
+
+/** Exactly the tables that posting a sale, or posting an edited sale again, writes. */
+export const SALE_TABLES: readonly TableName[] = [
+  'sales',
+  'saleItems',
+  'products',
+  'stockMovements',
+  'financialTransactions',
+  'contacts',
+  'credits',
+];
+
+/**
+ * A posting refused for a reason the user must read (the generic failure message would not tell
+ * what to change). Thrown inside the transaction, so nothing of the posting stays.
+ */
+export class SaleRefusal extends Error {
+  override name = 'SaleRefusal';
+}
+
+export const SALE_NOT_FOUND = 'Vente introuvable pour modification.';
+export const CLIENT_GONE =
+  "Le client de cette vente à crédit n'existe plus. Choisissez un client de la liste ou saisissez un client de passage.";
+
+export function paidDebtKeepsClient(paid: number): string {
+  return `Modification refusée : ${formatAriary(paid)} ont déjà été réglés sur la dette de cette vente. Elle doit rester une vente à crédit au même client.`;
+}
+
+export function totalBelowPaid(total: number, paid: number): string {
+  return `Modification refusée : le nouveau total (${formatAriary(total)}) est inférieur aux ${formatAriary(paid)} déjà réglés sur la dette de cette vente.`;
+}
+
+export function saleComment(saleId: number, edited: boolean): string {
+  return edited ? `Vente modifiée #${saleId}` : `Vente #${saleId}`;
+}
+
+export function saleDebtDescription(saleId: number): string {
+  return `Vente à dette #${saleId}`;
+}
+
+/** Whether a debt's description names this sale: "Vente à dette #1" and not "#10" or "#12". */
+export function isDebtOfSale(description: unknown, saleId: number): boolean {
+  if (typeof description !== 'string') return false;
+  const mark = saleDebtDescription(saleId);
+  for (let at = description.indexOf(mark); at !== -1; at = description.indexOf(mark, at + 1)) {
+    if (!/\d/.test(description.charAt(at + mark.length))) return true;
+  }
+  return false;
+}
+
+/** What the reversed debt of an edited sale had received, to be carried by its new debt. */
+export interface CarriedPayments {
+  /** The client of the reversed debt. */
+  clientId?: number;
+  /** The sum of its payment lines. */
+  paid: number;
+  paymentHistory: CreditPayment[];
+}
+
+const NOTHING_CARRIED: CarriedPayments = { paid: 0, paymentHistory: [] };
+
+const figure = (value: unknown): number => (typeof value === 'number' && !Number.isNaN(value) ? value : 0);
+
+/**
+ * Undoes what the stored sale's last posting wrote besides its lines: its journal entry, and for
+ * a sale on credit the balance change and the debt. Runs inside the posting's transaction.
+ *
+ * The balance falls by what remains on the sale's debt, not by the sale's whole total: what the
+ * client already paid was taken off the balance by the settlements, and the new debt carries
+ * those payments (returned here). Only when no debt of the sale is found (moved to another
+ * contact or deleted by hand) does the balance fall by the old total, never below 0.
+ */
+export async function reverseSaleEffects(
+  sale: Sale & { id: number },
+  database: ShopDatabase = db,
+): Promise<CarriedPayments> {
+  // A sale's entry is written with the shift of its posting, which the sale records too, so the
+  // shift's entries hold it; reading the whole journal would cost seconds at a few years.
+  const candidates =
+    typeof sale.shiftId === 'number'
+      ? await database.financialTransactions.where('shiftId').equals(sale.shiftId).toArray()
+      : await database.financialTransactions.toArray();
+  const entryIds = candidates
+    .filter((entry) => entry.referenceType === SALE_REFERENCE_TYPE && entry.referenceId === sale.id)
+    .map((entry) => entry.id as number);
+  if (entryIds.length > 0) await database.financialTransactions.bulkDelete(entryIds);
+
+  const clientId = sale.customerId;
+  if (!sale.isCredit || typeof clientId !== 'number') return NOTHING_CARRIED;
+
+  const debts = (await database.credits.where('contactId').equals(clientId).toArray()).filter((debt) =>
+    isDebtOfSale(debt.description, sale.id),
+  );
+  const client = await database.contacts.get(clientId);
+  if (client && debts.length > 0) {
+    let remaining = 0;
+    for (const debt of debts) remaining += creditRemaining(debt);
+    await adjustContactBalance(database, clientId, -remaining);
+  } else if (client) {
+    const balance = Math.max(0, storedBalance(client.balance) - figure(sale.totalAmount));
+    await database.contacts.update(clientId, { balance });
+  }
+  if (debts.length > 0) await database.credits.bulkDelete(debts.map((debt) => debt.id as number));
+
+  let paid = 0;
+  const paymentHistory: CreditPayment[] = [];
+  for (const debt of debts) {
+    paid += creditPaidTotal(debt);
+    if (Array.isArray(debt.paymentHistory)) paymentHistory.push(...debt.paymentHistory);
+  }
+  return { clientId, paid, paymentHistory };
+}
+
+/** Payments already made can only follow the sale to a debt of the same client that covers them. */
+function checkCarriedPayments(carried: CarriedPayments, draft: SaleDraft, clientId: number | undefined, total: number) {
+  if (carried.paid <= 0) return;
+  if (!draft.isCredit || clientId !== carried.clientId) throw new SaleRefusal(paidDebtKeepsClient(carried.paid));
+  if (total < carried.paid) throw new SaleRefusal(totalBelowPaid(total, carried.paid));
+}
+
+/** The edited sale's stored lines given back to stock, in the order they were written. */
+async function returnStoredLines(database: ShopDatabase, saleId: number, now: Date): Promise<void> {
+  const items = await database.saleItems.where('saleId').equals(saleId).toArray();
+  for (const item of items) {
+    const product = await database.products.get(item.productId);
+    if (!product) continue;
+    await applySaleStockLine(database, product as typeof product & { id: number }, {
+      type: 'ADJUST',
+      quantity: figure(item.quantity),
+      date: now,
+      costPriceAtTime: item.costAtSale || product.buyPrice || 0,
+      comment: `Modification vente #${saleId} — retour ancienne ligne`,
+    });
+  }
+}
+
+/** The edited sale's record: every field of a sale set again, those now absent removed. */
+function editedSale(stored: Sale & { id: number }, next: Sale): Sale {
+  const record: Record<string, unknown> = { ...stored };
+  for (const field of SALE_FIELDS) {
+    const value = next[field];
+    if (value === undefined) delete record[field];
+    else record[field] = value;
+  }
+  return record as unknown as Sale;
+}
+
+/** The debt of a sale on credit; with payments carried over from its previous posting, their history and what is left. */
+function saleDebt(saleId: number, clientId: number, total: number, now: Date, dueDate: Date | undefined, carried: CarriedPayments): Credit {
+  const debt: Credit = {
+    contactId: clientId,
+    type: CreditType.CUSTOMER_CREDIT,
+    amount: total,
+    originalAmount: total,
+    date: now,
+    status: 'PENDING',
+    description: saleDebtDescription(saleId),
+  };
+  if (dueDate) debt.dueDate = dueDate;
+  if (carried.paymentHistory.length > 0 || carried.paid > 0) {
+    const remainder = total - carried.paid;
+    debt.amount = remainder > 0 ? remainder : 0;
+    debt.remainingAmount = debt.amount;
+    debt.paymentHistory = carried.paymentHistory;
+    debt.status = remainder <= 0 ? 'PAID' : carried.paid > 0 ? 'PARTIAL' : 'PENDING';
+  }
+  return debt;
+}
+
+/**
+ * Posts the draft in one transaction and returns the sale number. Any failure (a line's stock
+ * too low, the edited sale gone, a refusal, a failed write) rolls everything back, the walk-in
+ * client included, and reaches the caller.
+ */
+export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatabase = db): Promise<number> {
+  const { total, profit } = cartTotals(draft.cart, draft.vatRate);
+  const editingId = draft.editingSaleId;
+  const edited = editingId !== undefined;
+  return writeTransaction(
+    SALE_TABLES,
+    async () => {
+      const now = new Date();
+      let clientId = draft.clientId;
+      if (draft.isCredit && clientId === undefined) {
+        clientId = (await database.contacts.add(walkInClient(draft))) as number;
+      }
+
+      let saleId: number;
+      let carried = NOTHING_CARRIED;
+      if (edited) {
+        const stored = await database.sales.get(editingId);
+        if (!stored) throw new Error(SALE_NOT_FOUND);
+        const storedSale = stored as Sale & { id: number };
+        await returnStoredLines(database, editingId, now);
+        carried = await reverseSaleEffects(storedSale, database);
+        checkCarriedPayments(carried, draft, clientId, total);
+        await database.saleItems.where('saleId').equals(editingId).delete();
+        const next = saleRecord(draft, { date: storedSale.date ?? now, customerId: clientId, total, profit, shiftId });
+        await database.sales.put(editedSale(storedSale, next));
+        saleId = editingId;
+      } else {
+        saleId = (await database.sales.add(
+          saleRecord(draft, { date: now, customerId: clientId, total, profit, shiftId }),
+        )) as number;
+      }
+
+      const comment = saleComment(saleId, edited);
+      for (const line of draft.cart) {
+        await database.saleItems.add({
+          saleId,
+          productId: line.productId,
+          quantity: line.quantity,
+          priceAtSale: line.price,
+          costAtSale: line.cost,
+          profitAtSale: (line.price - line.cost) * line.quantity,
+        });
+        const product = await database.products.get(line.productId);
+        if (!product) continue;
+        const stock = stockOf(product);
+        if (stock < line.quantity) throw new Error(stockRefusal(product.name, stock));
+        await applySaleStockLine(database, product as typeof product & { id: number }, {
+          type: 'OUT',
+          quantity: line.quantity,
+          date: now,
+          costPriceAtTime: product.buyPrice,
+          comment,
+        });
+      }
+
+      if (!draft.isCredit) {
+        await database.financialTransactions.add({
+          date: now,
+          type: TransactionType.INCOME,
+          amount: total,
+          category: SALE_INCOME_CATEGORY,
+          description: comment,
+          referenceId: saleId,
+          referenceType: SALE_REFERENCE_TYPE,
+          shiftId,
+        });
+      } else {
+        // A sale on credit is never stored without its debt.
+        const client = clientId === undefined ? undefined : await database.contacts.get(clientId);
+        if (!client || clientId === undefined) throw new SaleRefusal(CLIENT_GONE);
+        const debt = saleDebt(saleId, clientId, total, now, settlementDay(draft), carried);
+        await adjustContactBalance(database, clientId, total - carried.paid);
+        await database.credits.add(debt);
+      }
+      return saleId;
+    },
+    database,
+  );
+}
