@@ -144,12 +144,16 @@ describe('writeTransaction', () => {
 });
 
 describe('the shared instance', () => {
-  it('opens again by itself after another connection deleted the database', async () => {
+  it('keeps its connection and its records when another connection asks to delete the database', async () => {
     database.close();
     await db.products.add(product('avant'));
-    await Dexie.delete(DB_NAME);
-    expect(await db.products.count()).toBe(0);
-    expect(await db.products.add(product('après'))).toBe(1);
+    const outcome = await new Promise<string>((resolve) => {
+      const request = indexedDB.deleteDatabase(DB_NAME);
+      request.onblocked = () => resolve('blocked');
+      request.onsuccess = () => resolve('deleted');
+    });
+    expect(outcome).toBe('blocked');
+    expect(await db.products.count()).toBe(1);
     db.close({ disableAutoOpen: false });
   });
 });

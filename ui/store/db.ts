@@ -142,6 +142,10 @@ export class ShopDatabase extends Dexie {
       const step = steps[version];
       if (step) declared.upgrade(step);
     }
+    // Another page of the program deleting the database (a reset started there) must not take
+    // the records from under this page, which would then reopen on an empty database: keep the
+    // connection, so that the deletion is reported blocked there. Upgrades keep the default.
+    this.on('versionchange', (event: IDBVersionChangeEvent) => (event.newVersion ? undefined : false));
   }
 }
 
