@@ -9,7 +9,7 @@ import {
   totalBelowPaid,
   writeSale,
 } from './posting';
-import { settle } from './testSettlement';
+import { settleDebts } from '../debts';
 import { addClient, addProduct, draft, line, openShift, salesDatabase, snapshot, type StoredProduct } from './testShop';
 
 let database: ShopDatabase;
@@ -196,7 +196,8 @@ describe('an edited credit sale part of which was settled', () => {
       await writeSale(draft([line(productA, 2)], credit ? { clientId, isCredit: true } : {}), shiftId, database);
     }
     debtOf = async (saleId) => (await database.credits.toArray()).find((debt) => debt.description === `Vente à dette #${saleId}`);
-    await settle(database, (await debtOf(1))!, 5000, shiftId);
+    const request = { contactName: 'Rasoa', amountText: '5000', nextDueDay: '', reason: '', withAccounting: true, place: 'credits-screen' as const };
+    expect(await settleDebts({ ...request, credits: [(await debtOf(1))!] }, database)).toBe('settled');
     expect((await database.contacts.get(clientId))!.balance).toBe(31000);
   });
 
