@@ -2,8 +2,7 @@
 // (its lines, stock decrements and movements, its income entry or its debt) or not at all. An
 // edited sale is first undone (its lines back to stock, its entry, balance change and debt) and
 // then posted again under the same number.
-import { adjustContactBalance } from '../contacts';
-import { storedBalance } from '../contacts/balance';
+import { adjustContactBalance, storedBalance } from '../contacts/balance';
 import { creditPaidTotal, creditRemaining } from '../debts/creditAmounts';
 import { applySaleStockLine, stockOf } from '../products/stockMovements';
 import {
