@@ -4,7 +4,7 @@
 // then posted again under the same number.
 import { adjustContactBalance, storedBalance } from '../contacts/balance';
 import { creditPaidTotal, creditRemaining } from '../debts/creditAmounts';
-import { applySaleStockLine, stockOf } from '../products/stockMovements';
+import { buildStockMovement, stockOf } from '../products/stockMovements';
 import {
   CreditType,
   db,
@@ -15,7 +15,9 @@ import {
   writeTransaction,
   type Credit,
   type CreditPayment,
+  type Product,
   type Sale,
+  type StockMovement,
   type ShopDatabase,
   type TableName,
 } from '../store';
@@ -115,13 +117,14 @@ export async function reverseSaleEffects(
     isDebtOfSale(debt.description, sale.id),
   );
   const client = await database.contacts.get(clientId);
-  if (client && debts.length > 0) {
+  if (client) {
     let remaining = 0;
     for (const debt of debts) remaining += creditRemaining(debt);
-    await adjustContactBalance(database, clientId, -remaining);
-  } else if (client) {
-    const balance = Math.max(0, storedBalance(client.balance) - figure(sale.totalAmount));
-    await database.contacts.update(clientId, { balance });
+    const balance =
+      debts.length > 0
+        ? storedBalance(client.balance) - remaining
+        : Math.max(0, storedBalance(client.balance) - figure(sale.totalAmount));
+    await database.contacts.put({ ...client, balance });
   }
   if (debts.length > 0) await database.credits.bulkDelete(debts.map((debt) => debt.id as number));
 
@@ -141,20 +144,73 @@ function checkCarriedPayments(carried: CarriedPayments, draft: SaleDraft, client
   if (total < carried.paid) throw new SaleRefusal(totalBelowPaid(total, carried.paid));
 }
 
-/** The edited sale's stored lines given back to stock, in the order they were written. */
-async function returnStoredLines(database: ShopDatabase, saleId: number, now: Date): Promise<void> {
-  const items = await database.saleItems.where('saleId').equals(saleId).toArray();
-  for (const item of items) {
-    const product = await database.products.get(item.productId);
+/** One sale line's change of stock: "OUT" takes it from stock, "ADJUST" gives a returned line back. */
+interface SaleStockLine {
+  productId: number;
+  type: 'OUT' | 'ADJUST';
+  quantity: number;
+  /** The unit cost the movement carries, from the product as it stands then. */
+  cost: (product: Product) => number;
+  comment: string;
+}
+
+/**
+ * The stock changes of a sale's lines, in line order, each with its movement. Every product is
+ * read once and written once with its final stock: a later line sees what the earlier ones left,
+ * as it would reading the product again inside the transaction, for a few store requests instead
+ * of four per line. A line whose product no longer exists changes nothing. An "OUT" that finds
+ * less stock than its quantity fails the whole posting before anything of these lines is written.
+ */
+async function writeStockLines(database: ShopDatabase, lines: readonly SaleStockLine[], now: Date): Promise<void> {
+  const productIds = [...new Set(lines.map((line) => line.productId))];
+  const stored = await database.products.bulkGet(productIds);
+  const products = new Map<number, Product & { id: number }>();
+  stored.forEach((product, index) => {
+    if (product) products.set(productIds[index], { ...product, id: productIds[index] });
+  });
+  const movements: StockMovement[] = [];
+  for (const line of lines) {
+    const product = products.get(line.productId);
     if (!product) continue;
-    await applySaleStockLine(database, product as typeof product & { id: number }, {
+    const previousStock = stockOf(product);
+    if (line.type === 'OUT' && previousStock < line.quantity) throw new Error(stockRefusal(product.name, previousStock));
+    const newStock = line.type === 'OUT' ? previousStock - line.quantity : previousStock + line.quantity;
+    movements.push(
+      buildStockMovement({
+        productId: product.id,
+        type: line.type,
+        date: now,
+        quantity: line.quantity,
+        previousStock,
+        newStock,
+        costPriceAtTime: line.cost(product),
+        comment: line.comment,
+      }),
+    );
+    product.currentStock = newStock;
+    product.lastUpdated = now;
+  }
+  if (movements.length === 0) return;
+  const changed = new Set(movements.map((movement) => movement.productId));
+  await database.products.bulkPut([...products.values()].filter((product) => changed.has(product.id)));
+  await database.stockMovements.bulkAdd(movements);
+}
+
+/** The edited sale's stored lines given back to stock, in the order they were written; answers their ids. */
+async function returnStoredLines(database: ShopDatabase, saleId: number, now: Date): Promise<number[]> {
+  const items = await database.saleItems.where('saleId').equals(saleId).toArray();
+  await writeStockLines(
+    database,
+    items.map((item) => ({
+      productId: item.productId,
       type: 'ADJUST',
       quantity: figure(item.quantity),
-      date: now,
-      costPriceAtTime: item.costAtSale || product.buyPrice || 0,
+      cost: (product) => item.costAtSale || product.buyPrice || 0,
       comment: `Modification vente #${saleId} — retour ancienne ligne`,
-    });
-  }
+    })),
+    now,
+  );
+  return items.map((item) => item.id as number);
 }
 
 /** The edited sale's record: every field of a sale set again, those now absent removed. */
@@ -214,10 +270,10 @@ export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatab
         const stored = await database.sales.get(editingId);
         if (!stored) throw new Error(SALE_NOT_FOUND);
         const storedSale = stored as Sale & { id: number };
-        await returnStoredLines(database, editingId, now);
+        const oldLineIds = await returnStoredLines(database, editingId, now);
         carried = await reverseSaleEffects(storedSale, database);
         checkCarriedPayments(carried, draft, clientId, total);
-        await database.saleItems.where('saleId').equals(editingId).delete();
+        await database.saleItems.bulkDelete(oldLineIds);
         const next = saleRecord(draft, { date: storedSale.date ?? now, customerId: clientId, total, profit, shiftId });
         await database.sales.put(editedSale(storedSale, next));
         saleId = editingId;
@@ -228,27 +284,27 @@ export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatab
       }
 
       const comment = saleComment(saleId, edited);
-      for (const line of draft.cart) {
-        await database.saleItems.add({
+      await database.saleItems.bulkAdd(
+        draft.cart.map((line) => ({
           saleId,
           productId: line.productId,
           quantity: line.quantity,
           priceAtSale: line.price,
           costAtSale: line.cost,
           profitAtSale: (line.price - line.cost) * line.quantity,
-        });
-        const product = await database.products.get(line.productId);
-        if (!product) continue;
-        const stock = stockOf(product);
-        if (stock < line.quantity) throw new Error(stockRefusal(product.name, stock));
-        await applySaleStockLine(database, product as typeof product & { id: number }, {
+        })),
+      );
+      await writeStockLines(
+        database,
+        draft.cart.map((line) => ({
+          productId: line.productId,
           type: 'OUT',
           quantity: line.quantity,
-          date: now,
-          costPriceAtTime: product.buyPrice,
+          cost: (product) => product.buyPrice,
           comment,
-        });
-      }
+        })),
+        now,
+      );
 
       if (!draft.isCredit) {
         await database.financialTransactions.add({
