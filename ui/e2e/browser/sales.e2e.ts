@@ -85,15 +85,11 @@ it('sells on the main road: a cash sale, a credit sale to a walk-in customer, an
   await page.getByTestId('content-area').evaluate((area) => area.scrollTo(0, 0));
   await page.waitForTimeout(300);
   await app.screenshot('sales-screen', ARTIFACTS);
-  // At most 820 pixels high the view grows with the cart and the page scrolls; a taller window
-  // shows the whole side panel, VAT lines included.
+  // In the main window's 820 pixels of height the view grows with the cart and the page scrolls
+  // down to the totals.
   await totals.scrollIntoViewIfNeeded();
   await page.waitForTimeout(300);
-  await app.screenshot('sales-cart-scrolled', ARTIFACTS);
-  await page.setViewportSize({ width: 1280, height: 1320 });
-  await page.waitForTimeout(400);
   await app.screenshot('sales-cart', SCREENSHOT_DIR);
-  await page.setViewportSize({ width: 1280, height: 820 });
 
   dialogs.answerNextConfirm(true);
   const download = page.waitForEvent('download');
