@@ -10,3 +10,8 @@ export {
   type SettlementPlan,
   type SettlementRequest,
 } from './settlement';
+export { CreditsScreen } from './CreditsScreen';
+export { OverdueDebtAlerts } from './OverdueDebtAlerts';
+export { overdueDebtGroups, type OverdueDebtGroup } from './overdue';
+export { buildDebtSummaries, type ContactDebtSummary } from './debtLists';
+export { deleteCredit, saveCredit } from './debtEntry';

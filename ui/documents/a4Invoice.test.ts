@@ -4,14 +4,14 @@ import { useTimeZone } from '../store/formatters.cases';
 import { buildA4Invoice } from './a4Invoice';
 import { loadInvoiceData } from './invoiceData';
 import { TABLE_MARGIN } from './table';
-import { addSale, documentsDatabase, shopConfig, type SaleSpec } from './testing/fixtures';
+import { addSale, documentsDatabase, shopConfig, type SaleFixture } from './testing/fixtures';
 import { findWord, linesOf, readPdf } from './testing/readPdf';
 
 useTimeZone('Indian/Antananarivo');
 
 const HEAD = 'Désignation Qté P.U (Ar) Total (Ar)';
 
-async function invoiceOf(sale: SaleSpec, config: Parameters<typeof shopConfig>[0] | null = {}, name?: string) {
+async function invoiceOf(sale: SaleFixture, config: Parameters<typeof shopConfig>[0] | null = {}, name?: string) {
   const database = documentsDatabase();
   if (config) await database.config.add(shopConfig(config));
   const saleId = await addSale(database, sale);
@@ -64,7 +64,7 @@ describe('A4 invoice', () => {
     expect(total.yMax - 0.207 * 12 * (25.4 / 72)).toBeCloseTo(tableEnd + 10, 0);
   });
 
-  it.each<[string, SaleSpec, string[]]>([
+  it.each<[string, SaleFixture, string[]]>([
     [
       'on credit with a due date',
       { isCredit: true, paymentMethod: PaymentMethod.MOBILE_MONEY, paymentDate: new Date('2026-12-20T00:00:00.000Z') },
@@ -74,6 +74,7 @@ describe('A4 invoice', () => {
     ['without a payment method', { paymentMethod: undefined as never }, ['MODE DE PAIEMENT:']],
     ['to a walk-in customer with a name alone', { walkInCustomerName: 'Hery' }, ['HERY', 'Contact: N/A', 'Adresse: N/A']],
     ['to nobody in particular', {}, ['CLIENT:', 'CLIENT DE PASSAGE']],
+    ['whose product was deleted', { lines: [{ name: null, quantity: 2, price: 1500 }] }, ['Produit cosmétique inconnu 2 1.500 Ar 3.000 Ar']],
   ])('a sale %s', async (_case, sale, expected) => {
     const lines = linesOf((await invoiceOf({ lines: [{ name: 'Savon' }], ...sale })).pages[0]);
     for (const line of expected) expect(lines).toContain(line);

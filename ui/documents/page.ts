@@ -3,9 +3,10 @@
 // wrapped lines 1.15 × the font size apart, straight lines 0.2 mm wide and black.
 import type { jsPDF } from 'jspdf';
 import { formatAriary } from '../store/formatters';
+import * as writer from './writer';
 
 export type PdfDocument = jsPDF;
-type PdfWriter = typeof import('./writer');
+type PdfWriter = typeof writer;
 
 export type Rgb = readonly [number, number, number];
 
@@ -24,24 +25,17 @@ export const A4_HEIGHT = 297;
 export const LINE_HEIGHT_FACTOR = 1.15;
 export const MM_PER_POINT = 25.4 / 72;
 
-let loading: Promise<PdfWriter> | undefined;
-let loaded: PdfWriter | undefined;
-
-/** Loads the writer on first need; a failed load is tried again by the next document. */
+// The writer is part of the main script, so that the asset set stays the index page, the icon,
+// the stylesheet, the main script, the four host command modules and the writer's three
+// companions (which the writer itself loads only on demand, and no document asks for).
+/** The PDF writer and its table layout facility. */
 export function loadPdfWriter(): Promise<PdfWriter> {
-  if (!loading) {
-    loading = import('./writer').then((writer) => (loaded = writer));
-    loading.catch(() => {
-      loading = undefined;
-    });
-  }
-  return loading;
+  return Promise.resolve(writer);
 }
 
-/** The writer once a document exists: every document is made through `loadPdfWriter`. */
+/** The writer, for code that runs once a document exists. */
 export function loadedPdfWriter(): PdfWriter {
-  if (!loaded) throw new Error("Le module PDF n'est pas chargé.");
-  return loaded;
+  return writer;
 }
 
 function startDocument(doc: PdfDocument): PdfDocument {

@@ -13,7 +13,12 @@ export interface TableLook {
   alternateRowStyles: Partial<Styles>;
 }
 
-const documentTableLook: TableLook = {
+/**
+ * The look of the A4 invoice, the purchase order and the inventory reports: striped, 9 pt body in
+ * grey 80 on white with every other row (the first included) light grey, 3 mm inner margins,
+ * wrapped text, no borders, head row dark slate with white bold text.
+ */
+export const DOCUMENT_TABLE_STYLE: Readonly<TableLook> = Object.freeze<TableLook>({
   theme: 'striped',
   styles: {
     font: 'helvetica',
@@ -28,13 +33,7 @@ const documentTableLook: TableLook = {
   },
   headStyles: { fillColor: [30, 41, 59], textColor: [255, 255, 255], fontStyle: 'bold', fontSize: 9 },
   alternateRowStyles: { fillColor: [245, 245, 245] },
-};
-/**
- * The look of the A4 invoice, the purchase order and the inventory reports: striped, 9 pt body in
- * grey 80 on white with every other row (the first included) light grey, 3 mm inner margins,
- * wrapped text, no borders, head row dark slate with white bold text.
- */
-export const DOCUMENT_TABLE_STYLE: Readonly<TableLook> = Object.freeze(documentTableLook);
+});
 
 export interface TableColumn {
   head: string;

@@ -3,14 +3,14 @@ import { PaymentMethod } from '../store';
 import { useTimeZone } from '../store/formatters.cases';
 import { loadInvoiceData } from './invoiceData';
 import { buildThermalTicket } from './thermalTicket';
-import { addSale, documentsDatabase, shopConfig, type SaleSpec } from './testing/fixtures';
+import { addSale, documentsDatabase, shopConfig, type SaleFixture } from './testing/fixtures';
 import { findWord, lineSegments, linesOf, readPdf } from './testing/readPdf';
 
 useTimeZone('Indian/Antananarivo');
 
 const baselineOf7pt = (yMax: number) => yMax - 0.207 * 7 * (25.4 / 72);
 
-async function ticketOf(sale: SaleSpec, config: Parameters<typeof shopConfig>[0] | null = {}, name?: string) {
+async function ticketOf(sale: SaleFixture, config: Parameters<typeof shopConfig>[0] | null = {}, name?: string) {
   const database = documentsDatabase();
   if (config) await database.config.add(shopConfig(config));
   const saleId = await addSale(database, sale);

@@ -1,4 +1,3 @@
-// The PDF writer and its table layout facility. Only ever reached through a dynamic import
-// (see `loadPdfWriter`), so both stay out of the start-up script and load with the first document.
+// The PDF writer and its table layout facility, imported by the page helpers.
 export { jsPDF } from 'jspdf';
 export { autoTable } from 'jspdf-autotable';

@@ -5,6 +5,7 @@ import { ContactsScreen } from '../contacts/ContactsScreen';
 import { AccountingScreen } from '../cash/AccountingScreen';
 import { ShiftScreen } from '../cash/ShiftScreen';
 import { PosScreen } from '../sales/PosScreen';
+import { CreditsScreen } from '../debts/CreditsScreen';
 
 /** The dashboard is the only screen that can send the user to another tab. */
 export interface DashboardScreenProps {
@@ -37,7 +38,7 @@ export const SCREENS: ScreenMap = {
   products: ProductsScreen,
   shift: ShiftScreen,
   pos: PosScreen,
-  credits: placeholderScreen('credits'),
+  credits: CreditsScreen,
   accounting: AccountingScreen,
   inventory: placeholderScreen('inventory'),
 };

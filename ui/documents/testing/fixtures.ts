@@ -21,20 +21,20 @@ export function shopConfig(fields: Partial<ShopConfig> = {}): ShopConfig {
   };
 }
 
-export interface LineSpec {
+export interface LineFixture {
   /** The product's name; `null` makes a line whose product was deleted. */
   name?: string | null;
   quantity?: number;
   price?: number;
 }
 
-export interface SaleSpec extends Partial<Sale> {
-  lines?: LineSpec[];
+export interface SaleFixture extends Partial<Sale> {
+  lines?: LineFixture[];
   customer?: Partial<Contact>;
 }
 
 /** Adds a sale with its lines (and their products, and the customer when given); answers its id. */
-export async function addSale(database: ShopDatabase, { lines = [], customer, ...fields }: SaleSpec = {}): Promise<number> {
+export async function addSale(database: ShopDatabase, { lines = [], customer, ...fields }: SaleFixture = {}): Promise<number> {
   const customerId = customer
     ? ((await database.contacts.add({ name: 'Rasoa', type: ContactType.CUSTOMER, balance: 0, ...customer })) as number)
     : undefined;
