@@ -123,6 +123,8 @@ it('sells on the main road: a cash sale, a credit sale to a walk-in customer, an
   await go('Clients & Fournisseurs');
   const card = page.getByTestId('contact-card').filter({ hasText: 'Rakoto Jean' });
   await expect.poll(() => card.getByTestId('contact-balance').innerText()).toMatch(/^1\.440 Ar\s*Dû$/);
+  await go('Dettes');
+  await page.getByText('"Vente à dette #2"').first().waitFor();
   expect(await readTable(page, 'credits')).toMatchObject([
     { contactId: 1, amount: 1440, originalAmount: 1440, status: 'PENDING', description: 'Vente à dette #2' },
   ]);
