@@ -5,6 +5,8 @@ import { ContactsScreen } from '../contacts/ContactsScreen';
 import { AccountingScreen } from '../cash/AccountingScreen';
 import { ShiftScreen } from '../cash/ShiftScreen';
 import { PosScreen } from '../sales/PosScreen';
+import { DashboardScreen } from '../dashboard/DashboardScreen';
+import { InventoryScreen } from '../inventory/InventoryScreen';
 import { CreditsScreen } from '../debts/CreditsScreen';
 
 /** The dashboard is the only screen that can send the user to another tab. */
@@ -31,7 +33,7 @@ function placeholderScreen<P extends object = object>(tab: TabId): ComponentType
  * (e.g. `products: ProductsScreen,`) with its import at the top.
  */
 export const SCREENS: ScreenMap = {
-  dashboard: placeholderScreen<DashboardScreenProps>('dashboard'),
+  dashboard: DashboardScreen,
   config: placeholderScreen('config'),
   personnel: placeholderScreen('personnel'),
   contacts: ContactsScreen,
@@ -40,5 +42,5 @@ export const SCREENS: ScreenMap = {
   pos: PosScreen,
   credits: CreditsScreen,
   accounting: AccountingScreen,
-  inventory: placeholderScreen('inventory'),
+  inventory: InventoryScreen,
 };
