@@ -4,6 +4,7 @@ import { ProductsScreen } from '../products/ProductsScreen';
 import { ContactsScreen } from '../contacts/ContactsScreen';
 import { AccountingScreen } from '../cash/AccountingScreen';
 import { ShiftScreen } from '../cash/ShiftScreen';
+import { PosScreen } from '../sales/PosScreen';
 import { DashboardScreen } from '../dashboard/DashboardScreen';
 import { InventoryScreen } from '../inventory/InventoryScreen';
 import { CreditsScreen } from '../debts/CreditsScreen';
@@ -38,7 +39,7 @@ export const SCREENS: ScreenMap = {
   contacts: ContactsScreen,
   products: ProductsScreen,
   shift: ShiftScreen,
-  pos: placeholderScreen('pos'),
+  pos: PosScreen,
   credits: CreditsScreen,
   accounting: AccountingScreen,
   inventory: InventoryScreen,
