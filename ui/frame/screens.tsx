@@ -4,6 +4,8 @@ import { ProductsScreen } from '../products/ProductsScreen';
 import { ContactsScreen } from '../contacts/ContactsScreen';
 import { AccountingScreen } from '../cash/AccountingScreen';
 import { ShiftScreen } from '../cash/ShiftScreen';
+import { ConfigScreen } from '../config/ConfigScreen';
+import { PersonnelScreen } from '../staff/PersonnelScreen';
 
 /** The dashboard is the only screen that can send the user to another tab. */
 export interface DashboardScreenProps {
@@ -30,8 +32,8 @@ function placeholderScreen<P extends object = object>(tab: TabId): ComponentType
  */
 export const SCREENS: ScreenMap = {
   dashboard: placeholderScreen<DashboardScreenProps>('dashboard'),
-  config: placeholderScreen('config'),
-  personnel: placeholderScreen('personnel'),
+  config: ConfigScreen,
+  personnel: PersonnelScreen,
   contacts: ContactsScreen,
   products: ProductsScreen,
   shift: ShiftScreen,

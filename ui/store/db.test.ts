@@ -1,4 +1,3 @@
-import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { DB_NAME } from './constants';
 import { db, ShopDatabase } from './db';
