@@ -69,7 +69,8 @@ describe('BackupPanel in the shell', () => {
     await user.click(create());
     expect(saveBackupFile).not.toHaveBeenCalled();
     await user.click(create());
-    await waitFor(() => expect(restore()).toBeDisabled());
+    await waitFor(() => expect(saveBackupFile).toHaveBeenCalled());
+    expect(restore()).toBeDisabled();
     expect(create()).toBeDisabled();
     answer({ ok: false, canceled: true, message: 'Sauvegarde annulée.' });
     await waitFor(() => expect(restore()).toBeEnabled());

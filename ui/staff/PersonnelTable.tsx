@@ -22,7 +22,7 @@ const MemberRow = memo(function MemberRow({ member, onEdit, onDelete }: { member
         </span>
       </td>
       <td className="px-4 py-3 text-slate-600">{orDash(member.phone)}</td>
-      <td className="px-4 py-3 font-mono text-sm text-slate-600">{orDash(member.cin)}</td>
+      <td className={joinClassNames('px-4 py-3 text-slate-600', { 'font-mono text-sm': Boolean(member.cin) })}>{orDash(member.cin)}</td>
       <td className="px-4 py-3 text-slate-600">
         <span className="block max-w-[180px] truncate" title={member.address || undefined}>{orDash(member.address)}</span>
       </td>
