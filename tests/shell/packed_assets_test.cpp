@@ -27,7 +27,9 @@ Bytes readFile(const fs::path& p) {
 TEST(PackedAssets, EveryStreamDecompressesAndScriptsAreHashed) {
   std::size_t count = 0;
   const EmbeddedAsset* assets = embeddedAssets(count);
-  ASSERT_GE(count, 3u);
+  // The index page, the icon, the stylesheet and eight scripts: the main script (with the PDF
+  // writer), the four host command modules and the writer's three companions.
+  ASSERT_EQ(count, 11u);
   std::size_t scripts = 0;
   for (std::size_t i = 0; i < count; ++i) {
     ASSERT_EQ(assets[i].path[0], '/');
@@ -38,6 +40,7 @@ TEST(PackedAssets, EveryStreamDecompressesAndScriptsAreHashed) {
   }
   std::size_t hashCount = 0;
   const char* const* hashes = embeddedScriptHashes(hashCount);
+  EXPECT_EQ(scripts, 8u);
   EXPECT_EQ(hashCount, scripts);
   for (std::size_t i = 0; i < hashCount; ++i) EXPECT_EQ(std::string(hashes[i]).rfind("'sha256-", 0), 0u);
 }

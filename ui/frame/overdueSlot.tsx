@@ -1,5 +1,3 @@
-import type { ComponentType } from 'react';
-
 export interface OverdueDebtAlertsProps {
   /** The frame's minute counter: each new value makes the overdue query run again. */
   refreshKey: number;
@@ -7,9 +5,4 @@ export interface OverdueDebtAlertsProps {
   panelSlot: HTMLElement | null;
 }
 
-// The overdue-debt banners plug in here; until then the alert slot stays empty.
-function NoOverdueDebtAlerts(_props: OverdueDebtAlertsProps) {
-  return null;
-}
-
-export const OverdueDebtAlerts: ComponentType<OverdueDebtAlertsProps> = NoOverdueDebtAlerts;
+export { OverdueDebtAlerts } from '../debts/OverdueDebtAlerts';

@@ -6,6 +6,7 @@ import { AccountingScreen } from '../cash/AccountingScreen';
 import { ShiftScreen } from '../cash/ShiftScreen';
 import { ConfigScreen } from '../config/ConfigScreen';
 import { PersonnelScreen } from '../staff/PersonnelScreen';
+import { CreditsScreen } from '../debts/CreditsScreen';
 
 /** The dashboard is the only screen that can send the user to another tab. */
 export interface DashboardScreenProps {
@@ -38,7 +39,7 @@ export const SCREENS: ScreenMap = {
   products: ProductsScreen,
   shift: ShiftScreen,
   pos: placeholderScreen('pos'),
-  credits: placeholderScreen('credits'),
+  credits: CreditsScreen,
   accounting: AccountingScreen,
   inventory: placeholderScreen('inventory'),
 };

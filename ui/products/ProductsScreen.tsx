@@ -6,6 +6,7 @@ import { EntryHistory } from './EntryHistory';
 import { deleteProduct } from './productDeletion';
 import { ProductEditModal } from './ProductEditModal';
 import { ProductEntryForm } from './ProductEntryForm';
+import { PurchaseOrderBuilder } from './PurchaseOrderBuilder';
 
 /** The "products" tab: catalogue, entry form, edit modal, purchase order and entry history. */
 export function ProductsScreen() {
@@ -48,7 +49,7 @@ export function ProductsScreen() {
       </header>
       {entryOpen && <ProductEntryForm products={products} onClose={closeEntry} />}
       {/* The purchase order builder goes here, with the live product list. */}
-      <div data-slot="purchase-order" />
+      <PurchaseOrderBuilder products={products} />
       <CatalogueTable products={products} onEdit={setEditing} onDelete={onDelete} />
       <EntryHistory movements={movements} products={products} />
     </div>

@@ -15,6 +15,7 @@ import type {
 } from './types';
 import { CREDIT_STATUSES } from './types';
 import { isMissing, isUnset } from './values';
+import { attachChangeFeed } from './changeFeed';
 
 import { TABLE_NAMES, type TableName } from './tables';
 
@@ -130,7 +131,11 @@ export class ShopDatabase extends Dexie {
   declare manualInventories: StoreTable<ManualInventory>;
 
   constructor(options: ShopDatabaseOptions = {}) {
-    super(options.name ?? DB_NAME);
+    // The library's shared query cache is off: it shows a single write to live queries before
+    // the store has committed it. The screens read through the shared reads instead, which see
+    // only committed changes (reads.ts).
+    super(options.name ?? DB_NAME, { cache: 'disabled' });
+    attachChangeFeed(this);
     const steps: Partial<Record<number, UpgradeStep>> = { ...UPGRADE_STEPS, ...options.upgradeSteps };
     for (const { version, stores } of SCHEMA_VERSIONS) {
       const declared = this.version(version).stores(stores);

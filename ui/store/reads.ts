@@ -1,8 +1,16 @@
 // The one way screens read the shop's tables. Every screen goes through these hooks, never
 // through the store's query API directly, so that how the records reach the screens (and what
 // they cost to keep current) is decided here for all of them.
+//
+// Each table a screen reads whole is loaded once per page and database object, then kept
+// current from the changes that commit (see tableSnapshot.ts); index orders and ranges are
+// derived from it and moved record by record. A write that is rolled back is never seen, and a
+// record that a write did not touch keeps its object in every list.
+import { useMemo, useSyncExternalStore } from 'react';
 import { db as defaultDb, type ShopDatabase, type StoreTable, type TableName } from './db';
-import { useStoreQuery, type StoreQueryState } from './live';
+import type { StoreQueryState } from './live';
+import type { RangeStore } from './rangeRead';
+import { sharedReadsOf } from './sharedReads';
 
 /** The record type of a table. */
 export type RecordOf<N extends TableName> = ShopDatabase[N] extends StoreTable<infer T> ? T : never;
@@ -13,6 +21,8 @@ export type FieldOf<N extends TableName> = Extract<keyof RecordOf<N>, string>;
 
 export type ReadDirection = 'asc' | 'desc';
 
+type RowsState<N extends TableName> = StoreQueryState<readonly StoredRecord<N>[]>;
+
 /**
  * Every record of `table` in ascending `id`, kept current after every committed write.
  * The list and its records are shared between screens: never change them.
@@ -21,7 +31,8 @@ export function useTableRows<N extends TableName>(
   table: N,
   database: ShopDatabase = defaultDb,
 ): StoreQueryState<readonly StoredRecord<N>[]> {
-  return useStoreQuery(() => tableOf(database, table).toArray() as Promise<StoredRecord<N>[]>, [database, table]);
+  const snapshot = sharedReadsOf(database).table(table);
+  return useSyncExternalStore(snapshot.subscribe, snapshot.getState) as RowsState<N>;
 }
 
 /**
@@ -35,10 +46,23 @@ export function useIndexOrder<N extends TableName>(
   direction: ReadDirection = 'asc',
   database: ShopDatabase = defaultDb,
 ): StoreQueryState<readonly StoredRecord<N>[]> {
-  return useStoreQuery(async () => {
-    const ordered = (await tableOf(database, table).orderBy(field).toArray()) as StoredRecord<N>[];
-    return direction === 'desc' ? ordered.reverse() : ordered;
-  }, [database, table, field, direction]);
+  const view = sharedReadsOf(database).view(table, field);
+  const getState = useMemo(() => () => view.getState(direction), [view, direction]);
+  return useSyncExternalStore(view.subscribe, getState) as RowsState<N>;
+}
+
+/**
+ * The records that the index on `field` leaves out (the field missing, not a number, a valid date
+ * or a text), in ascending `id`: with `useIndexOrder`, every record of the table.
+ */
+export function useUnindexedRows<N extends TableName>(
+  table: N,
+  field: FieldOf<N>,
+  database: ShopDatabase = defaultDb,
+): StoreQueryState<readonly StoredRecord<N>[]> {
+  const view = sharedReadsOf(database).view(table, field);
+  const getState = useMemo(() => () => view.getUnindexedState(), [view]);
+  return useSyncExternalStore(view.subscribe, getState) as RowsState<N>;
 }
 
 export interface IndexRange {
@@ -69,14 +93,16 @@ export function useIndexRange<N extends TableName>(
   const { direction = 'asc', limit } = options;
   const lower = range ? keyOf(range.lower) : null;
   const upper = range ? keyOf(range.upper) : null;
-  return useStoreQuery(async () => {
-    if (range === null || lower === null || upper === null || isEmptyRange(range)) return [];
-    let collection = tableOf(database, table).where(field).between(range.lower, range.upper, true, true);
-    if (direction === 'desc') collection = collection.reverse();
-    if (limit !== undefined) collection = collection.limit(limit);
-    return (await collection.toArray()) as StoredRecord<N>[];
+  const store = useMemo((): RangeStore => {
+    if (range === null || lower === null || upper === null || isEmptyRange(range)) return NOTHING;
+    return sharedReadsOf(database).range({ table, field, lower: range.lower, upper: range.upper, direction, limit });
+    // The bounds are keyed by value, so a new object for the same range reads nothing again.
   }, [database, table, field, lower, upper, direction, limit]);
+  return useSyncExternalStore(store.subscribe, store.getState) as RowsState<N>;
 }
+
+const NOTHING_STATE = Object.freeze({ ready: true as const, value: Object.freeze([]) as readonly never[], error: undefined });
+const NOTHING: RangeStore = { subscribe: () => () => undefined, getState: () => NOTHING_STATE };
 
 /** The first record in ascending `id` that passes `where` (every record when absent), or none. */
 export function useFirstRow<N extends TableName>(
@@ -84,11 +110,12 @@ export function useFirstRow<N extends TableName>(
   where?: (row: StoredRecord<N>) => boolean,
   database: ShopDatabase = defaultDb,
 ): StoreQueryState<StoredRecord<N> | undefined> {
-  return useStoreQuery(async () => {
-    const rows = tableOf(database, table).toCollection();
-    const found = where ? await rows.filter((row) => where(row as StoredRecord<N>)).first() : await rows.first();
-    return found as StoredRecord<N> | undefined;
-  }, [database, table, where]);
+  const rows = useTableRows(table, database);
+  return useMemo(() => {
+    if (!rows.ready) return rows as StoreQueryState<never>;
+    const value = where ? rows.value.find((row) => where(row)) : rows.value[0];
+    return { ready: true, value, error: undefined };
+  }, [rows, where]);
 }
 
 /**
@@ -104,10 +131,6 @@ export function perRecord<T extends object, V>(derive: (row: T) => V): (row: T) 
     cache.set(row, value);
     return value;
   };
-}
-
-function tableOf<N extends TableName>(database: ShopDatabase, table: N): StoreTable<RecordOf<N> & { id?: number }> {
-  return database.table(table) as unknown as StoreTable<RecordOf<N> & { id?: number }>;
 }
 
 // A range bound as a dependency that changes only when the bound does; an invalid date

@@ -1,0 +1,121 @@
+// A table's records in the order of one of its indexes, kept beside the table in memory and moved
+// record by record as changes commit, instead of being sorted again after each write.
+import type { StoredRow } from './changeFeed';
+import { compareByField, fieldOf, isIndexKey, searchId, searchPosition } from './indexKeys';
+import type { StoreQueryState } from './live';
+import { EMPTY_ROWS, type RowChange, type TableSnapshot } from './tableSnapshot';
+
+// Beyond this share of the list, sorting the whole list again is cheaper than moving records.
+const REBUILD_SHARE = 1 / 8;
+
+function removeAt<T>(list: T[], at: number, expected: T): void {
+  if (list[at] === expected) list.splice(at, 1);
+}
+
+export class IndexView {
+  private ascending: readonly StoredRow[] = EMPTY_ROWS;
+  private left: readonly StoredRow[] = EMPTY_ROWS;
+  // Answers made once per list, so a screen that renders again gets the same object.
+  private ascendingState: StoreQueryState<readonly StoredRow[]> | undefined;
+  private descendingState: StoreQueryState<readonly StoredRow[]> | undefined;
+  private leftState: StoreQueryState<readonly StoredRow[]> | undefined;
+  private readonly compare: (a: StoredRow, b: StoredRow) => number;
+  private readonly listeners = new Set<() => void>();
+
+  constructor(
+    private readonly table: TableSnapshot,
+    private readonly field: string,
+  ) {
+    this.compare = compareByField(field);
+    table.follow((changes, rows) => this.follow(changes, rows));
+    if (table.isReady) this.rebuild(table.current);
+  }
+
+  get isReady(): boolean {
+    return this.table.isReady;
+  }
+
+  /** The records the index holds, in index order. */
+  get rows(): readonly StoredRow[] {
+    return this.ascending;
+  }
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    const stopTable = this.table.subscribe(() => undefined);
+    return () => {
+      this.listeners.delete(listener);
+      stopTable();
+    };
+  };
+
+  getState(direction: 'asc' | 'desc'): StoreQueryState<readonly StoredRow[]> {
+    if (!this.table.isReady) return this.table.getState();
+    if (direction === 'asc') {
+      this.ascendingState ??= { ready: true, value: this.ascending, error: undefined };
+      return this.ascendingState;
+    }
+    this.descendingState ??= { ready: true, value: this.ascending.slice().reverse(), error: undefined };
+    return this.descendingState;
+  }
+
+  /** The records the index leaves out (no valid key in the field), in ascending id. */
+  getUnindexedState(): StoreQueryState<readonly StoredRow[]> {
+    if (!this.table.isReady) return this.table.getState();
+    this.leftState ??= { ready: true, value: this.left, error: undefined };
+    return this.leftState;
+  }
+
+  private follow(changes: readonly RowChange[] | null, rows: readonly StoredRow[]): void {
+    if (changes === null || changes.length > rows.length * REBUILD_SHARE + 16) this.rebuild(rows);
+    else this.move(changes);
+    for (const listener of [...this.listeners]) listener();
+  }
+
+  private rebuild(rows: readonly StoredRow[]): void {
+    const indexed: StoredRow[] = [];
+    const left: StoredRow[] = [];
+    for (const row of rows) (isIndexKey(fieldOf(row, this.field)) ? indexed : left).push(row);
+    indexed.sort(this.compare);
+    this.publish(indexed, left);
+  }
+
+  private move(changes: readonly RowChange[]): void {
+    let indexed: StoredRow[] | undefined;
+    let left: StoredRow[] | undefined;
+    const inIndex = (row: StoredRow) => isIndexKey(fieldOf(row, this.field));
+    for (const { id, before, after } of changes) {
+      if (before) {
+        if (inIndex(before)) {
+          indexed ??= this.ascending.slice();
+          removeAt(indexed, searchPosition(indexed, this.field, fieldOf(before, this.field), id), before);
+        } else {
+          left ??= this.left.slice();
+          removeAt(left, searchId(left, id), before);
+        }
+      }
+      if (after) {
+        if (inIndex(after)) {
+          indexed ??= this.ascending.slice();
+          indexed.splice(searchPosition(indexed, this.field, fieldOf(after, this.field), id), 0, after);
+        } else {
+          left ??= this.left.slice();
+          left.splice(searchId(left, id), 0, after);
+        }
+      }
+    }
+    this.publish(indexed ?? this.ascending, left ?? this.left);
+  }
+
+  private publish(indexed: readonly StoredRow[], left: readonly StoredRow[]): void {
+    if (indexed !== this.ascending) {
+      this.ascending = indexed;
+      this.ascendingState = undefined;
+      this.descendingState = undefined;
+    }
+    if (left !== this.left) {
+      this.left = left;
+      this.leftState = undefined;
+    }
+  }
+}

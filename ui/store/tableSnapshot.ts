@@ -1,0 +1,273 @@
+// One table held in memory for the life of the page: loaded once, in chunks small enough that
+// the screen keeps answering, then kept current from the changes that commit. Rows that a
+// change does not touch keep their object, so derivations memoised per record stay valid.
+import type Dexie from 'dexie';
+import { inKeyRange, type StoredRow, type TableOp } from './changeFeed';
+import { searchId } from './indexKeys';
+import type { StoreQueryState } from './live';
+
+/** One record's change in a commit: absent `before` is an insertion, absent `after` a removal. */
+export interface RowChange {
+  readonly id: number;
+  readonly before: StoredRow | undefined;
+  readonly after: StoredRow | undefined;
+}
+
+/** `changes` is null when the list was replaced whole (first load, clear, reload). */
+export type TableFollower = (changes: readonly RowChange[] | null, rows: readonly StoredRow[]) => void;
+
+export const EMPTY_ROWS: readonly StoredRow[] = Object.freeze([]);
+export const NOT_READY: StoreQueryState<never> = Object.freeze({ ready: false, value: undefined, error: undefined });
+
+/** Records read per request while a table loads: each answer is handled in one short task. */
+export const LOAD_CHUNK_ROWS = 2_000;
+
+// Shared rows must never be changed by a reader; during development and tests they are frozen so
+// that a screen that changes one fails at once instead of showing wrong figures elsewhere.
+const FREEZE_ROWS = import.meta.env.DEV;
+
+function deepFreeze<T>(value: T): T {
+  if (value !== null && typeof value === 'object' && !Object.isFrozen(value) && !(value instanceof Date)) {
+    Object.freeze(value);
+    for (const inner of Object.values(value)) deepFreeze(inner);
+  }
+  return value;
+}
+
+export function sharedRow(row: StoredRow): StoredRow {
+  return FREEZE_ROWS ? deepFreeze(row) : row;
+}
+
+/** Every record of a table in ascending id, read in chunks of `LOAD_CHUNK_ROWS`. */
+export async function readWholeTable(database: Dexie, name: string): Promise<StoredRow[]> {
+  const table = database.table(name);
+  const rows: StoredRow[] = [];
+  let after: number | undefined;
+  for (;;) {
+    const query = after === undefined ? table.orderBy(':id') : table.where(':id').above(after);
+    const chunk = (await query.limit(LOAD_CHUNK_ROWS).toArray()) as StoredRow[];
+    for (const row of chunk) rows.push(sharedRow(row));
+    if (chunk.length < LOAD_CHUNK_ROWS) return rows;
+    after = chunk[chunk.length - 1].id;
+  }
+}
+
+/** The final state of each record that `ops` touch: the stored record, or null when removed. */
+function finalStates(rows: readonly StoredRow[], ops: readonly TableOp[]): { cleared: boolean; states: Map<number, StoredRow | null> } {
+  let cleared = false;
+  const states = new Map<number, StoredRow | null>();
+  for (const op of ops) {
+    if (op.kind === 'put') {
+      for (const row of op.rows) states.set(row.id, sharedRow(row));
+    } else if (op.kind === 'delete') {
+      for (const id of op.ids) states.set(id, null);
+    } else if (op.range.type === 3) {
+      cleared = true;
+      states.clear();
+    } else {
+      if (!cleared) for (const row of rows) if (inKeyRange(op.range, row.id)) states.set(row.id, null);
+      for (const id of states.keys()) if (inKeyRange(op.range, id)) states.set(id, null);
+    }
+  }
+  return { cleared, states };
+}
+
+const SPLICE_LIMIT = 32;
+
+/**
+ * `rows` (ascending id) after the write requests `ops`, with the records that changed. The same
+ * list comes back when nothing changed; changes are null when the table was cleared.
+ */
+export function applyOps(
+  rows: readonly StoredRow[],
+  ops: readonly TableOp[],
+): { rows: readonly StoredRow[]; changes: readonly RowChange[] | null } {
+  const { cleared, states } = finalStates(rows, ops);
+  if (cleared) {
+    const kept = [...states.values()].filter((row): row is StoredRow => row !== null).sort((a, b) => a.id - b.id);
+    return { rows: kept, changes: null };
+  }
+  const changes: RowChange[] = [];
+  for (const id of [...states.keys()].sort((a, b) => a - b)) {
+    const at = searchId(rows, id);
+    const before = rows[at]?.id === id ? rows[at] : undefined;
+    const after = states.get(id) ?? undefined;
+    if (before !== undefined || after !== undefined) changes.push({ id, before, after });
+  }
+  if (changes.length === 0) return { rows, changes };
+  return { rows: withChanges(rows, changes), changes };
+}
+
+/** A new list (ascending id) with `changes` (ascending id) applied. */
+function withChanges(rows: readonly StoredRow[], changes: readonly RowChange[]): StoredRow[] {
+  if (changes.length <= SPLICE_LIMIT) {
+    const next = rows.slice();
+    for (const { id, after } of changes) {
+      const at = searchId(next, id);
+      const present = next[at]?.id === id;
+      if (after) next.splice(at, present ? 1 : 0, after);
+      else if (present) next.splice(at, 1);
+    }
+    return next;
+  }
+  const next: StoredRow[] = [];
+  let position = 0;
+  for (const { id, after } of changes) {
+    while (position < rows.length && rows[position].id < id) next.push(rows[position++]);
+    if (position < rows.length && rows[position].id === id) position += 1;
+    if (after) next.push(after);
+  }
+  while (position < rows.length) next.push(rows[position++]);
+  return next;
+}
+
+/** Structural equality of stored values: what a second read of an unchanged record gives. */
+export function sameStoredValue(a: unknown, b: unknown): boolean {
+  if (Object.is(a, b)) return true;
+  if (a instanceof Date || b instanceof Date) {
+    return a instanceof Date && b instanceof Date && Object.is(a.getTime(), b.getTime());
+  }
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every(
+    (key) => Object.prototype.hasOwnProperty.call(b, key) &&
+      sameStoredValue((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key]),
+  );
+}
+
+/** The changes from `current` to a fresh read, keeping the objects of records that did not change. */
+function reconcile(current: readonly StoredRow[], fresh: readonly StoredRow[]): { rows: StoredRow[]; changes: RowChange[] } {
+  const rows: StoredRow[] = [];
+  const changes: RowChange[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < current.length || j < fresh.length) {
+    const before = current[i];
+    const after = fresh[j];
+    if (after === undefined || (before !== undefined && before.id < after.id)) {
+      changes.push({ id: before.id, before, after: undefined });
+      i += 1;
+    } else if (before === undefined || after.id < before.id) {
+      changes.push({ id: after.id, before: undefined, after });
+      rows.push(after);
+      j += 1;
+    } else {
+      if (sameStoredValue(before, after)) rows.push(before);
+      else {
+        changes.push({ id: after.id, before, after });
+        rows.push(after);
+      }
+      i += 1;
+      j += 1;
+    }
+  }
+  return { rows, changes };
+}
+
+type Status = 'idle' | 'loading' | 'ready' | 'failed';
+
+export class TableSnapshot {
+  private status: Status = 'idle';
+  private rows: readonly StoredRow[] = EMPTY_ROWS;
+  private state: StoreQueryState<readonly StoredRow[]> = NOT_READY;
+  // Changes committed while a read of the whole table runs; they are applied on top of it.
+  private replay: (readonly TableOp[])[] | null = null;
+  private generation = 0;
+  private readonly listeners = new Set<() => void>();
+  private readonly followers = new Set<TableFollower>();
+
+  constructor(
+    private readonly database: Dexie,
+    readonly name: string,
+  ) {}
+
+  get isReady(): boolean {
+    return this.status === 'ready';
+  }
+
+  get current(): readonly StoredRow[] {
+    return this.rows;
+  }
+
+  readonly getState = (): StoreQueryState<readonly StoredRow[]> => this.state;
+
+  readonly subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    this.ensureLoaded();
+    return () => this.listeners.delete(listener);
+  };
+
+  /** Views derived from the rows: called with each change, before the screens hear of it. */
+  follow(follower: TableFollower): void {
+    this.followers.add(follower);
+  }
+
+  ensureLoaded(): void {
+    if (this.status === 'idle' || this.status === 'failed') this.load();
+  }
+
+  /** The changes of one committed transaction. */
+  apply(ops: readonly TableOp[]): void {
+    if (this.replay) this.replay.push(ops);
+    if (this.status !== 'ready') return;
+    const { rows, changes } = applyOps(this.rows, ops);
+    if (rows !== this.rows) this.publish(rows, changes);
+  }
+
+  /** The table was changed where this page cannot see how: read it again, keep what did not change. */
+  reload(): void {
+    if (this.status === 'loading' || this.status === 'ready') this.load();
+  }
+
+  /** The connection closed: nothing read so far can be trusted any more. */
+  forget(): void {
+    this.generation += 1;
+    this.replay = null;
+    this.status = 'idle';
+    this.publish(EMPTY_ROWS, null, NOT_READY);
+  }
+
+  /** Loads again after the connection reopened, when a screen still shows the table. */
+  resume(): void {
+    if (this.listeners.size > 0) this.ensureLoaded();
+  }
+
+  private load(): void {
+    const generation = ++this.generation;
+    const reloading = this.status === 'ready';
+    if (!reloading) this.status = 'loading';
+    const replay: (readonly TableOp[])[] = [];
+    this.replay = replay;
+    readWholeTable(this.database, this.name).then(
+      (fresh) => {
+        if (generation !== this.generation) return;
+        this.replay = null;
+        let rows: readonly StoredRow[] = fresh;
+        for (const ops of replay) rows = applyOps(rows, ops).rows;
+        this.status = 'ready';
+        if (reloading) {
+          const reconciled = reconcile(this.rows, rows);
+          if (reconciled.changes.length > 0) this.publish(reconciled.rows, reconciled.changes);
+        } else {
+          this.publish(rows, null);
+        }
+      },
+      (error: unknown) => {
+        if (generation !== this.generation) return;
+        console.error(`Lecture de la table ${this.name} impossible :`, error);
+        this.replay = null;
+        this.status = 'failed';
+        this.publish(EMPTY_ROWS, null, { ready: false, value: undefined, error });
+      },
+    );
+  }
+
+  private publish(rows: readonly StoredRow[], changes: readonly RowChange[] | null, state?: StoreQueryState<readonly StoredRow[]>): void {
+    this.rows = rows;
+    this.state = state ?? { ready: true, value: rows, error: undefined };
+    for (const follower of this.followers) follower(changes, rows);
+    for (const listener of [...this.listeners]) listener();
+  }
+}
