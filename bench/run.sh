@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the shell benchmarks: asset serving (Google Benchmark) and the cold start
-# against a bare Qt WebEngine view. Not part of the test command.
+# Runs the shell benchmarks: asset serving against a raw Brotli decode of the same streams,
+# the cold start against a bare Qt WebEngine view, and the largest file reads the page
+# takes (time and memory of host and page). Not part of the test command.
 # Needs a build (scripts/build.sh); starts its own Xvfb + openbox when there is no display.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,7 +10,8 @@ source "$ROOT/scripts/env.sh"
 cmake --build "$BUILD" --target velorane velorane_asset_bench velorane-bare-view -j"$(nproc)" >/dev/null
 
 echo "== asset serving"
-"$BUILD/bench/velorane_asset_bench" --benchmark_min_time=0.5
+status=0
+"$BUILD/bench/velorane_asset_bench" || status=1
 
 echo "== cold start"
 XVFB_PID="" WM_PID=""
@@ -29,4 +31,9 @@ if [ -z "${DISPLAY:-}" ]; then
   WM_PID=$!
   sleep 0.5
 fi
-VELORANE_BINARY="$BUILD/velorane" VELORANE_BUILD_DIR="$BUILD" node "$ROOT/bench/cold_start.mjs" "${1:-7}"
+export VELORANE_BINARY="$BUILD/velorane" VELORANE_BUILD_DIR="$BUILD"
+node "$ROOT/bench/cold_start.mjs" "${1:-7}"
+
+echo "== large file reads"
+node "$ROOT/bench/read_answer.mjs"
+exit $status

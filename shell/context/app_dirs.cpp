@@ -44,11 +44,8 @@ std::optional<std::string> Environment::get(const std::string& name) const {
 Environment Environment::fromProcess() {
   Environment env;
   env.platform = hostPlatform();
-  const std::vector<const char*> names = env.platform == Platform::Windows
-                                             ? std::vector<const char*>{"APPDATA", "LOCALAPPDATA"}
-                                             : std::vector<const char*>{"HOME", "XDG_CONFIG_HOME",
-                                                                        "XDG_DATA_HOME", "XDG_CACHE_HOME"};
-  for (const char* name : names) {
+  if (env.platform == Platform::Windows) return env;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
     // Read once at start, before any other thread exists.
     if (const char* value = std::getenv(name)) env.vars[name] = value;
   }
@@ -68,25 +65,28 @@ Environment Environment::fromProcess() {
 
 AppDirs appDirsFor(const std::string& identifier, const Environment& env) {
   AppDirs dirs;
-  if (env.platform == Platform::Windows) {
-    fs::path roaming = absoluteVar(env, "APPDATA");
-    fs::path local = absoluteVar(env, "LOCALAPPDATA");
-    dirs.appConfig = join(roaming, identifier);
-    dirs.appData = dirs.appConfig;
-    dirs.appLocalData = join(local, identifier);
-    dirs.appCache = dirs.appLocalData;
-  } else {
-    fs::path home = absoluteVar(env, "HOME");
-    auto xdg = [&](const char* name, const char* fallback) {
-      fs::path p = absoluteVar(env, name);
-      if (!p.empty()) return p;
-      return home.empty() ? fs::path() : (home / fallback).lexically_normal();
-    };
-    dirs.appConfig = join(xdg("XDG_CONFIG_HOME", ".config"), identifier);
-    dirs.appData = join(xdg("XDG_DATA_HOME", ".local/share"), identifier);
-    dirs.appLocalData = dirs.appData;
-    dirs.appCache = join(xdg("XDG_CACHE_HOME", ".cache"), identifier);
-  }
+  if (env.platform == Platform::Windows) return dirs;
+  fs::path home = absoluteVar(env, "HOME");
+  auto xdg = [&](const char* name, const char* fallback) {
+    fs::path p = absoluteVar(env, name);
+    if (!p.empty()) return p;
+    return home.empty() ? fs::path() : (home / fallback).lexically_normal();
+  };
+  dirs.appConfig = join(xdg("XDG_CONFIG_HOME", ".config"), identifier);
+  dirs.appData = join(xdg("XDG_DATA_HOME", ".local/share"), identifier);
+  dirs.appLocalData = dirs.appData;
+  dirs.appCache = join(xdg("XDG_CACHE_HOME", ".cache"), identifier);
+  dirs.appLog = dirs.appLocalData.empty() ? fs::path() : dirs.appLocalData / "logs";
+  return dirs;
+}
+
+AppDirs windowsAppDirs(const fs::path& roamingAppFolder, const fs::path& localAppFolder) {
+  auto absolute = [](const fs::path& p) { return p.is_absolute() ? p.lexically_normal() : fs::path(); };
+  AppDirs dirs;
+  dirs.appConfig = absolute(roamingAppFolder);
+  dirs.appData = dirs.appConfig;
+  dirs.appLocalData = absolute(localAppFolder);
+  dirs.appCache = dirs.appLocalData;
   dirs.appLog = dirs.appLocalData.empty() ? fs::path() : dirs.appLocalData / "logs";
   return dirs;
 }

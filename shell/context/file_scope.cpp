@@ -42,7 +42,12 @@ FileScope::FileScope(const AppDirs& dirs, Platform platform)
 FileScope::FileScope(const std::vector<std::string>& allowPatterns,
                      const std::vector<std::string>& denyPatterns, const AppDirs& dirs,
                      Platform platform)
-    : caseInsensitive_(platform == Platform::Windows) {
+    : caseInsensitive_(platform == Platform::Windows),
+      bases_{{BaseFolder::AppConfig, fs::u8path(canonicalFolder(dirs.appConfig))},
+             {BaseFolder::AppData, fs::u8path(canonicalFolder(dirs.appData))},
+             {BaseFolder::AppLocalData, fs::u8path(canonicalFolder(dirs.appLocalData))},
+             {BaseFolder::AppCache, fs::u8path(canonicalFolder(dirs.appCache))},
+             {BaseFolder::AppLog, fs::u8path(canonicalFolder(dirs.appLog))}} {
   // Each variable stands for its folder as resolved now, escaped so that glob characters
   // in a folder name stay literal.
   const std::vector<std::pair<std::string, std::string>> vars = {
@@ -60,13 +65,22 @@ FileScope::FileScope(const std::vector<std::string>& allowPatterns,
   }
 }
 
-FileScope::Resolved FileScope::resolve(const fs::path& requested) const {
+FileScope::Resolved FileScope::resolve(const fs::path& requested, std::optional<BaseFolder> base) const {
   const std::string given = requested.u8string();
   if (given.empty()) return {{}, "missing file path"};
-  if (given.find('\0') != std::string::npos) return {{}, "forbidden path: " + given};
+  const std::string refused = "forbidden path: " + given;
+  if (given.find('\0') != std::string::npos) return {{}, refused};
+  fs::path absolute = requested;
+  if (!requested.is_absolute()) {
+    // Only a path relative to a base folder is joined to it. One that names a drive or
+    // starts at a root without being absolute (Windows) would depend on the process's
+    // current folders, and so would a plain relative path without a base.
+    if (!base || requested.has_root_name() || requested.has_root_directory()) return {{}, refused};
+    const fs::path& folder = bases_.at(*base);
+    if (folder.empty()) return {{}, refused};
+    absolute = folder / requested;
+  }
   std::error_code ec;
-  fs::path absolute = requested.is_absolute() ? requested : fs::absolute(requested, ec);
-  if (ec) return {{}, "forbidden path: " + given};
   // Lexical first: the ".." of the request is taken on the text, and the file operation
   // uses the same resolved text, so both agree on which file is meant.
   fs::path resolved = fs::weakly_canonical(absolute.lexically_normal(), ec);
@@ -76,8 +90,8 @@ FileScope::Resolved FileScope::resolve(const fs::path& requested) const {
   return {std::move(s), {}};
 }
 
-PathDecision FileScope::authorize(const fs::path& requested) const {
-  Resolved r = resolve(requested);
+PathDecision FileScope::authorize(const fs::path& requested, std::optional<BaseFolder> base) const {
+  Resolved r = resolve(requested, base);
   if (!r.error.empty()) return {{}, r.error};
   const std::string refused = "forbidden path: " + requested.u8string();
   auto hit = [&r](const GlobPattern& g) { return g.matches(r.path); };
@@ -91,14 +105,14 @@ PathDecision FileScope::authorize(const fs::path& requested) const {
   return {fs::u8path(r.path), {}};
 }
 
-std::optional<std::string> FileScope::check(const fs::path& requested) const {
-  PathDecision d = authorize(requested);
+std::optional<std::string> FileScope::check(const fs::path& requested, std::optional<BaseFolder> base) const {
+  PathDecision d = authorize(requested, base);
   if (d.ok()) return std::nullopt;
   return d.error;
 }
 
 std::optional<std::string> FileScope::grant(const fs::path& picked) {
-  Resolved r = resolve(picked);
+  Resolved r = resolve(picked, std::nullopt);
   if (!r.error.empty()) return r.error;
   GlobPattern exact(escapeGlob(r.path), caseInsensitive_);
   std::lock_guard<std::mutex> lock(runtimeMutex_);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+
+#include "core/uri.hpp"
 
 namespace velorane {
 namespace {
@@ -65,11 +68,64 @@ const std::vector<GrantRow>& grantRows() {
   return rows;
 }
 
-bool hasControlOrSpace(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7f;
-  });
+// Characters an address handed to the system must not hold: every control, space, line or
+// paragraph separator and formatting character of Unicode (Cc, Zs, Zl, Zp, Cf). A handler
+// may drop or act on them, so the address it opens would differ from the one checked.
+struct CodeRange {
+  char32_t first, last;
+};
+constexpr CodeRange kUnclean[] = {
+    {0x0000, 0x0020}, {0x007F, 0x00A0}, {0x00AD, 0x00AD}, {0x0600, 0x0605}, {0x061C, 0x061C},
+    {0x06DD, 0x06DD}, {0x070F, 0x070F}, {0x0890, 0x0891}, {0x08E2, 0x08E2}, {0x1680, 0x1680},
+    {0x180E, 0x180E}, {0x2000, 0x200F}, {0x2028, 0x202F}, {0x205F, 0x2064}, {0x2066, 0x206F},
+    {0x3000, 0x3000}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+    {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
+bool isUnclean(char32_t c) {
+  return std::any_of(std::begin(kUnclean), std::end(kUnclean),
+                     [c](const CodeRange& r) { return c >= r.first && c <= r.last; });
+}
+
+// Whether the text is well-formed UTF-8 holding no unclean character.
+bool isCleanText(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || (extra > 0 && i + static_cast<std::size_t>(extra) >= text.size())) return false;
+    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || isUnclean(c)) return false;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return true;
+}
+
+std::string lowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// A mail address that asks the mail program to attach a file of this computer.
+bool asksForAnAttachment(std::string_view mailto) {
+  std::size_t query = mailto.find('?');
+  while (query != std::string_view::npos) {
+    std::size_t end = mailto.find('&', query + 1);
+    std::string_view field = mailto.substr(query + 1, end == std::string_view::npos ? std::string_view::npos : end - query - 1);
+    std::string_view key = field.substr(0, field.find('='));
+    std::optional<std::string> decoded = percentDecode(key);
+    if (!decoded) return true;  // unreadable: refused rather than guessed at
+    const std::string name = lowerAscii(*decoded);
+    if (name == "attach" || name == "attachment") return true;
+    query = end;
+  }
+  return false;
 }
 
 }  // namespace
@@ -102,17 +158,22 @@ const std::vector<std::string>& openerScopeAllowUrls() {
 }
 
 bool openerUrlAllowed(std::string_view url) {
-  if (hasControlOrSpace(url)) return false;
+  if (!isCleanText(url)) return false;
   std::size_t colon = url.find(':');
   if (colon == std::string_view::npos) return false;
-  std::string normalised(url);
-  for (std::size_t i = 0; i < colon; ++i) {
-    normalised[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(normalised[i])));
+  std::string normalised = lowerAscii(url.substr(0, colon)) + std::string(url.substr(colon));
+  if (!std::any_of(openerScopeAllowUrls().begin(), openerScopeAllowUrls().end(),
+                   [&normalised](const std::string& pattern) { return wildcardMatch(pattern, normalised); })) {
+    return false;
   }
-  for (const std::string& pattern : openerScopeAllowUrls()) {
-    if (wildcardMatch(pattern, normalised)) return true;
+  const std::string_view scheme(normalised.data(), colon);
+  std::string_view rest = url.substr(colon + 1);
+  if (scheme == "http" || scheme == "https") {
+    rest.remove_prefix(2);  // "//", which the pattern required
+    if (rest.empty() || rest.find_first_of("/?#") == 0) return false;  // no host
   }
-  return false;
+  if (rest.empty()) return false;
+  return !(scheme == "mailto" && asksForAnAttachment(rest));
 }
 
 std::optional<std::string> checkOpenerUrl(std::string_view url) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "brotli_codec.hpp"
-#include "sha256.hpp"
+#include "digest.hpp"
 #include "uri.hpp"
 
 namespace velorane {

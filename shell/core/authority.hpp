@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "command.hpp"
 
@@ -25,11 +26,20 @@ struct PathDecision {
   bool ok() const { return error.empty(); }
 };
 
+// The host's base folders, to which a relative path may be given: the five application
+// folders, named in a command's options as "AppConfig", "AppData", "AppLocalData",
+// "AppCache" and "AppLog".
+enum class BaseFolder { AppConfig, AppData, AppLocalData, AppCache, AppLog };
+std::optional<BaseFolder> baseFolderNamed(std::string_view name);
+
 // Which paths the file commands may touch. The file scope implements it.
 class PathScope {
  public:
   virtual ~PathScope();
-  virtual PathDecision authorize(const std::filesystem::path& requested) const = 0;
+  // A relative path is joined to `base`; without one it is refused, never taken relative
+  // to the process's working folder.
+  virtual PathDecision authorize(const std::filesystem::path& requested,
+                                 std::optional<BaseFolder> base = std::nullopt) const = 0;
   // Makes one exact path reachable for the rest of the run; nullopt or the error text.
   virtual std::optional<std::string> grant(const std::filesystem::path& picked) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ struct CommandResult {
   nlohmann::json value;
   std::optional<Bytes> bytes;
   std::string error;
+  // Kept as long as the answer exists: its share of the host's answer budget.
+  std::shared_ptr<const void> hold;
 
   static CommandResult success(nlohmann::json v = nullptr);
   static CommandResult binary(Bytes b);

@@ -1,9 +1,11 @@
 #include "file_io.hpp"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <random>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -17,6 +19,8 @@
 #endif
 
 namespace velorane {
+namespace fs = std::filesystem;
+
 namespace {
 
 std::string randomSuffix() {
@@ -30,21 +34,28 @@ std::string randomSuffix() {
 }
 
 // Short on purpose: a name built from the target's own name could pass the name length limit.
-std::filesystem::path tempPathBeside(const std::filesystem::path& target) {
-  return target.parent_path() / (".velorane-" + randomSuffix() + ".tmp");
-}
+std::string temporaryName() { return ".velorane-" + randomSuffix() + ".tmp"; }
 
-std::string tooLarge(std::size_t limit) {
-  return "file too large (the limit is " + std::to_string(limit) + " bytes)";
+const char* const kLinkOnPath = "a link replaced part of the path";
+
+}  // namespace
+
+std::string tooLargeText(std::uint64_t size, std::size_t limit) {
+  return "file too large: " + std::to_string(size) + " bytes (the limit is " + std::to_string(limit) + " bytes)";
 }
 
 #ifdef _WIN32
 
-std::string lastError() {
-  DWORD code = GetLastError();
+// Windows has no folder-relative opening in its public file API. Each operation opens what
+// it acts on without following a final link, then compares the opened object's real path
+// with the path that was checked; a folder that holds a new file stays opened without
+// delete sharing (it cannot be renamed meanwhile) and the rename names that folder's
+// handle, not a path.
+namespace {
+
+std::string lastErrorText(DWORD code = GetLastError()) {
   char* text = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
   std::string message = n != 0 && text != nullptr ? std::string(text, n) : "error " + std::to_string(code);
   if (text != nullptr) LocalFree(text);
@@ -52,9 +63,355 @@ std::string lastError() {
   return message;
 }
 
+FileError systemError(DWORD code = GetLastError()) { return {lastErrorText(code), false}; }
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  ~Handle() { reset(); }
+  Handle(Handle&& o) noexcept : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
+  Handle& operator=(Handle&& o) noexcept {
+    if (this != &o) {
+      reset();
+      h_ = std::exchange(o.h_, INVALID_HANDLE_VALUE);
+    }
+    return *this;
+  }
+  explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  HANDLE get() const { return h_; }
+  HANDLE release() { return std::exchange(h_, INVALID_HANDLE_VALUE); }
+  void reset() {
+    if (*this) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+std::wstring comparable(std::wstring path) {
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+    path = L"\\\\" + path.substr(8);
+  } else if (path.rfind(L"\\\\?\\", 0) == 0) {
+    path = path.substr(4);
+  }
+  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+bool samePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether the opened object is the one the checked path names.
+bool opensAt(HANDLE h, const fs::path& path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetFinalPathNameByHandleW(h, buffer.data(), DWORD(buffer.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return false;
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(n + 1);
+  }
+  return samePath(comparable(buffer), comparable(path.wstring()));
+}
+
+bool attributesOf(HANDLE h, DWORD& attributes) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  attributes = info.dwFileAttributes;
+  return true;
+}
+
+// The folder itself, held so that it cannot be renamed while a file is made in it.
+Handle openFolderPinned(const fs::path& folder, FileError& error) {
+  Handle h(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY | FILE_TRAVERSE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) {
+    error = systemError();
+    return h;
+  }
+  DWORD attributes = 0;
+  if (!attributesOf(h.get(), attributes)) {
+    error = systemError();
+    return Handle();
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !opensAt(h.get(), folder)) {
+    error = {kLinkOnPath, true};
+    return Handle();
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    error = systemError(ERROR_DIRECTORY);
+    return Handle();
+  }
+  return h;
+}
+
+void deleteByHandle(HANDLE h) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+bool renameInFolder(HANDLE file, HANDLE folder, const std::wstring& name) {
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = folder;
+  info->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
+  std::copy(name.begin(), name.end(), info->FileName);
+  return SetFileInformationByHandle(file, FileRenameInfo, info, DWORD(buffer.size())) != 0;
+}
+
+}  // namespace
+
+std::optional<FileError> writeFileAtomically(const fs::path& target, const std::uint8_t* data, std::size_t size) {
+  if (!target.has_filename()) return systemError(ERROR_DIRECTORY);
+  FileError error;
+  Handle folder = openFolderPinned(target.parent_path(), error);
+  if (!folder) return error;
+  Handle file;
+  std::wstring temp;
+  for (int attempt = 0; attempt < 16 && !file; ++attempt) {
+    temp = fs::u8path(temporaryName()).wstring();
+    file = Handle(CreateFileW((target.parent_path() / temp).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file && GetLastError() != ERROR_FILE_EXISTS) return systemError();
+  }
+  if (!file) return systemError();
+  if (!opensAt(file.get(), target.parent_path() / temp)) {
+    deleteByHandle(file.get());
+    return FileError{kLinkOnPath, true};
+  }
+  DWORD failure = ERROR_SUCCESS;
+  while (size > 0 && failure == ERROR_SUCCESS) {
+    DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(file.get(), data, chunk, &written, nullptr)) {
+      failure = GetLastError();
+      break;
+    }
+    data += written;
+    size -= written;
+  }
+  if (failure == ERROR_SUCCESS && !FlushFileBuffers(file.get())) failure = GetLastError();
+  if (failure == ERROR_SUCCESS && !renameInFolder(file.get(), folder.get(), target.filename().wstring())) {
+    failure = GetLastError();
+  }
+  if (failure != ERROR_SUCCESS) {
+    deleteByHandle(file.get());
+    return systemError(failure);
+  }
+  return std::nullopt;
+}
+
+ReadableFile::ReadableFile(ReadableFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), size_(other.size_) {}
+
+ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) CloseHandle(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+ReadableFile::~ReadableFile() {
+  if (handle_ != nullptr) CloseHandle(handle_);
+}
+
+std::optional<Bytes> ReadableFile::readAll(std::size_t maxBytes, FileError& error) {
+  if (size_ > maxBytes) {
+    error = {tooLargeText(size_, maxBytes), false};
+    return std::nullopt;
+  }
+  Bytes bytes;
+  bytes.reserve(static_cast<std::size_t>(size_));
+  std::uint8_t buf[64 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(handle_, buf, sizeof buf, &got, nullptr)) {
+      error = systemError();
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    if (bytes.size() + got > maxBytes) {
+      error = {tooLargeText(bytes.size() + got, maxBytes), false};
+      return std::nullopt;
+    }
+    bytes.insert(bytes.end(), buf, buf + got);
+  }
+  return bytes;
+}
+
+struct FileOpener {
+  static ReadableFile make(HANDLE h, std::uint64_t size) {
+    ReadableFile f;
+    f.handle_ = h;
+    f.size_ = size;
+    return f;
+  }
+};
+
+OpenedFile openRegularFile(const fs::path& path) {
+  Handle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) return {std::nullopt, systemError()};
+  DWORD attributes = 0;
+  if (!attributesOf(h.get(), attributes)) return {std::nullopt, systemError()};
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !opensAt(h.get(), path)) {
+    return {std::nullopt, FileError{kLinkOnPath, true}};
+  }
+  LARGE_INTEGER size{};
+  if (GetFileType(h.get()) != FILE_TYPE_DISK || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      !GetFileSizeEx(h.get(), &size)) {
+    return {std::nullopt, FileError{"not a regular file", false}};
+  }
+  return {FileOpener::make(h.release(), static_cast<std::uint64_t>(size.QuadPart)), {}};
+}
+
+Presence checkPresence(const fs::path& path) {
+  Handle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) {
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {false, std::nullopt};
+    return {false, systemError(code)};
+  }
+  DWORD attributes = 0;
+  if (!attributesOf(h.get(), attributes)) return {false, systemError()};
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return {false, std::nullopt};
+  if (!opensAt(h.get(), path)) return {false, FileError{kLinkOnPath, true}};
+  return {true, std::nullopt};
+}
+
+std::optional<FileError> makeFolder(const fs::path& folder, bool recursive) {
+  std::vector<fs::path> missing;
+  fs::path at = folder;
+  if (recursive) {
+    for (;;) {
+      Presence p = checkPresence(at);
+      if (p.error) return p.error;
+      if (p.exists || at == at.parent_path()) break;
+      missing.push_back(at);
+      at = at.parent_path();
+    }
+  } else {
+    missing.push_back(folder);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    FileError error;
+    Handle parent = openFolderPinned(it->parent_path(), error);
+    if (!parent) return error;
+    if (!CreateDirectoryW(it->c_str(), nullptr)) {
+      DWORD code = GetLastError();
+      if (!(recursive && code == ERROR_ALREADY_EXISTS)) return systemError(code);
+    }
+    Handle made = openFolderPinned(*it, error);
+    if (!made) return error;
+  }
+  return std::nullopt;
+}
+
 #else
 
+namespace {
+
 std::string errnoText(int err) { return std::generic_category().message(err); }
+FileError systemError(int err) { return {errnoText(err), false}; }
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
+    if (this != &o) {
+      reset();
+      fd_ = std::exchange(o.fd_, -1);
+    }
+    return *this;
+  }
+  explicit operator bool() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// A folder opened only to be walked through: no read permission needed, no link followed.
+#ifdef O_PATH
+constexpr int kWalkFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+constexpr int kWalkFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+// Why something inside an opened folder could not be opened: a link there means the path
+// was changed after it was checked.
+FileError failureAt(int folder, const std::string& name, int err) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    return {kLinkOnPath, true};
+  }
+  return systemError(err);
+}
+
+// The components below the root; nullopt when the path is not absolute or not normalised.
+std::optional<std::vector<std::string>> componentsOf(const fs::path& path) {
+  if (!path.is_absolute()) return std::nullopt;
+  std::vector<std::string> parts;
+  for (const fs::path& part : path.relative_path()) {
+    std::string s = part.string();
+    if (s.empty()) continue;  // a trailing separator
+    if (s == "." || s == "..") return std::nullopt;
+    parts.push_back(std::move(s));
+  }
+  return parts;
+}
+
+// The folder that holds the path's last component, opened by the walk from the root, and
+// that component's name ("" for the root itself). `code` receives the system's error.
+struct Parent {
+  Fd folder;
+  std::string name;
+};
+
+std::optional<Parent> openParent(const fs::path& path, FileError& error, int& code) {
+  std::optional<std::vector<std::string>> parts = componentsOf(path);
+  if (!parts) {
+    code = EINVAL;
+    error = {"not an absolute, normalised path", false};
+    return std::nullopt;
+  }
+  Fd folder(::open("/", kWalkFlags));
+  if (!folder) {
+    code = errno;
+    error = systemError(code);
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i + 1 < parts->size(); ++i) {
+    Fd next(::openat(folder.get(), (*parts)[i].c_str(), kWalkFlags));
+    if (!next) {
+      code = errno;
+      error = failureAt(folder.get(), (*parts)[i], code);
+      return std::nullopt;
+    }
+    folder = std::move(next);
+  }
+  return Parent{std::move(folder), parts->empty() ? std::string() : parts->back()};
+}
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& err) {
   while (size > 0) {
@@ -71,158 +428,183 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& err) {
   return true;
 }
 
-void syncFolder(const std::filesystem::path& folder) {
+void syncFolder(int folder) {
   // Makes the rename itself durable. The file's bytes are already on disk, so a folder that
-  // cannot be opened or flushed does not make the write fail.
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
+  // cannot be flushed does not make the write fail.
+  Fd readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (readable) (void)::fsync(readable.get());
 }
-
-#endif
 
 }  // namespace
 
-#ifdef _WIN32
+std::optional<FileError> writeFileAtomically(const fs::path& target, const std::uint8_t* data, std::size_t size) {
+  FileError error;
+  int code = 0;
+  std::optional<Parent> parent = openParent(target, error, code);
+  if (!parent) return error;
+  if (parent->name.empty()) return systemError(EISDIR);
+  const int folder = parent->folder.get();
+  const char* name = parent->name.c_str();
 
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& target,
-                                               const std::uint8_t* data, std::size_t size) {
-  std::filesystem::path temp;
-  HANDLE h = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 16 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = tempPathBeside(target);
-    h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                    nullptr);
-    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return lastError();
+  std::string temp;
+  Fd file;
+  for (int attempt = 0; attempt < 16 && !file; ++attempt) {
+    temp = temporaryName();
+    file = Fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file && errno != EEXIST) return systemError(errno);
   }
-  if (h == INVALID_HANDLE_VALUE) return lastError();
-  std::string failure;
-  while (size > 0 && failure.empty()) {
-    DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!WriteFile(h, data, chunk, &written, nullptr)) {
-      failure = lastError();
-      break;
-    }
-    data += written;
-    size -= written;
-  }
-  if (failure.empty() && !FlushFileBuffers(h)) failure = lastError();
-  if (!CloseHandle(h) && failure.empty()) failure = lastError();
-  if (failure.empty() &&
-      !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    failure = lastError();
-  }
-  if (!failure.empty()) {
-    DeleteFileW(temp.c_str());
-    return failure;
-  }
-  return std::nullopt;
-}
+  if (!file) return systemError(EEXIST);
 
-ReadOutcome readWholeFile(const std::filesystem::path& file, std::size_t maxBytes) {
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {std::nullopt, lastError()};
-  Bytes bytes;
-  std::uint8_t buf[64 * 1024];
-  std::string failure;
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) {
-      failure = lastError();
-      break;
-    }
-    if (got == 0) break;
-    if (bytes.size() + got > maxBytes) {
-      failure = tooLarge(maxBytes);
-      break;
-    }
-    bytes.insert(bytes.end(), buf, buf + got);
-  }
-  CloseHandle(h);
-  if (!failure.empty()) return {std::nullopt, failure};
-  return {std::move(bytes), {}};
-}
-
-#else
-
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& target,
-                                               const std::uint8_t* data, std::size_t size) {
-  std::filesystem::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = tempPathBeside(target);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return errnoText(errno);
-  }
-  if (fd < 0) return errnoText(EEXIST);
-
-  int err = 0;
-  struct stat existing {};
   // A replaced file keeps its permission bits.
-  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    (void)::fchmod(fd, existing.st_mode & 07777);
+  struct stat existing {};
+  if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
+    (void)::fchmod(file.get(), existing.st_mode & 07777);
   }
-  bool ok = writeAll(fd, data, size, err);
-  if (ok && ::fsync(fd) != 0) {
+  int err = 0;
+  bool ok = writeAll(file.get(), data, size, err);
+  if (ok && ::fsync(file.get()) != 0) {
     ok = false;
     err = errno;
   }
-  if (::close(fd) != 0 && ok) {
+  if (::close(file.release()) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+  if (ok && ::renameat(folder, temp.c_str(), folder, name) != 0) {
     ok = false;
     err = errno;
   }
   if (!ok) {
-    ::unlink(temp.c_str());
-    return errnoText(err);
+    ::unlinkat(folder, temp.c_str(), 0);
+    return systemError(err);
   }
-  syncFolder(target.parent_path());
+  syncFolder(folder);
   return std::nullopt;
 }
 
-ReadOutcome readWholeFile(const std::filesystem::path& file, std::size_t maxBytes) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {std::nullopt, errnoText(errno)};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    int err = errno;
-    ::close(fd);
-    return {std::nullopt, errnoText(err)};
+ReadableFile::ReadableFile(ReadableFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
+ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = other.size_;
   }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return {std::nullopt, errnoText(EISDIR)};
+  return *this;
+}
+
+ReadableFile::~ReadableFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<Bytes> ReadableFile::readAll(std::size_t maxBytes, FileError& error) {
+  if (size_ > maxBytes) {
+    error = {tooLargeText(size_, maxBytes), false};
+    return std::nullopt;
   }
-  if (info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
-    ::close(fd);
-    return {std::nullopt, tooLarge(maxBytes)};
+  auto readSome = [this, &error](std::uint8_t* into, std::size_t room) -> ssize_t {
+    for (;;) {
+      ssize_t n = ::read(fd_, into, room);
+      if (n >= 0 || errno != EINTR) {
+        if (n < 0) error = systemError(errno);
+        return n;
+      }
+    }
+  };
+  Bytes bytes(static_cast<std::size_t>(size_));
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    ssize_t n = readSome(bytes.data() + filled, bytes.size() - filled);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
   }
-  Bytes bytes;
-  if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  bytes.resize(filled);
+  if (filled < size_) return bytes;  // it shrank since it was measured
+  // It may have grown since it was measured: take what follows, up to the limit.
   std::uint8_t buf[64 * 1024];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return {std::nullopt, errnoText(err)};
-    }
+    ssize_t n = readSome(buf, sizeof buf);
+    if (n < 0) return std::nullopt;
     if (n == 0) break;
     if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
-      ::close(fd);
-      return {std::nullopt, tooLarge(maxBytes)};
+      error = {tooLargeText(bytes.size() + static_cast<std::size_t>(n), maxBytes), false};
+      return std::nullopt;
     }
     bytes.insert(bytes.end(), buf, buf + n);
   }
-  ::close(fd);
-  return {std::move(bytes), {}};
+  return bytes;
+}
+
+struct FileOpener {
+  static ReadableFile make(int fd, std::uint64_t size) {
+    ReadableFile f;
+    f.fd_ = fd;
+    f.size_ = size;
+    return f;
+  }
+};
+
+OpenedFile openRegularFile(const fs::path& path) {
+  FileError error;
+  int code = 0;
+  std::optional<Parent> parent = openParent(path, error, code);
+  if (!parent) return {std::nullopt, error};
+  if (parent->name.empty()) return {std::nullopt, systemError(EISDIR)};
+  // Without blocking: a named pipe must not hold the read until some writer appears.
+  Fd file(::openat(parent->folder.get(), parent->name.c_str(),
+                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file) return {std::nullopt, failureAt(parent->folder.get(), parent->name, errno)};
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return {std::nullopt, systemError(errno)};
+  if (S_ISDIR(info.st_mode)) return {std::nullopt, systemError(EISDIR)};
+  if (!S_ISREG(info.st_mode)) return {std::nullopt, FileError{"not a regular file", false}};
+  return {FileOpener::make(file.release(), static_cast<std::uint64_t>(info.st_size)), {}};
+}
+
+Presence checkPresence(const fs::path& path) {
+  FileError error;
+  int code = 0;
+  std::optional<Parent> parent = openParent(path, error, code);
+  if (!parent) {
+    if (!error.linkOnPath && (code == ENOENT || code == ENOTDIR)) return {false, std::nullopt};
+    return {false, error};
+  }
+  if (parent->name.empty()) return {true, std::nullopt};
+  struct stat st {};
+  if (::fstatat(parent->folder.get(), parent->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {false, std::nullopt};
+    return {false, systemError(errno)};
+  }
+  return {!S_ISLNK(st.st_mode), std::nullopt};
+}
+
+std::optional<FileError> makeFolder(const fs::path& folder, bool recursive) {
+  if (!recursive) {
+    FileError error;
+    int code = 0;
+    std::optional<Parent> parent = openParent(folder, error, code);
+    if (!parent) return error;
+    if (parent->name.empty()) return systemError(EEXIST);
+    if (::mkdirat(parent->folder.get(), parent->name.c_str(), 0777) != 0) {
+      return failureAt(parent->folder.get(), parent->name, errno);
+    }
+    return std::nullopt;
+  }
+  std::optional<std::vector<std::string>> parts = componentsOf(folder);
+  if (!parts) return FileError{"not an absolute, normalised path", false};
+  Fd at(::open("/", kWalkFlags));
+  if (!at) return systemError(errno);
+  for (const std::string& part : *parts) {
+    Fd next(::openat(at.get(), part.c_str(), kWalkFlags));
+    if (!next && errno == ENOENT) {
+      if (::mkdirat(at.get(), part.c_str(), 0777) != 0 && errno != EEXIST) return systemError(errno);
+      next = Fd(::openat(at.get(), part.c_str(), kWalkFlags));
+    }
+    if (!next) return failureAt(at.get(), part, errno);
+    at = std::move(next);
+  }
+  return std::nullopt;
 }
 
 #endif

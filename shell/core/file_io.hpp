@@ -10,19 +10,70 @@
 
 namespace velorane {
 
-// Creates or replaces target so that a reader sees either the old file or the complete new
-// one: the bytes go to a temporary file in the same folder, are flushed to disk, and the
-// temporary file is renamed over the target. On any failure the temporary file is removed
-// and the target is left as it was. Returns the system's error text, or nullopt.
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& target,
-                                               const std::uint8_t* data, std::size_t size);
+// The file operations act on exactly the path the scope check decided on (absolute, with
+// no "." or ".." left). They never resolve it again by name: every folder on the way is
+// opened from the one before it, starting at the root, without following a link, and the
+// last component is used relative to the folder that was opened. A local process that
+// swaps a folder for a link between the check and the use therefore cannot lead an
+// operation anywhere else: the walk stops at the link.
 
-struct ReadOutcome {
-  std::optional<Bytes> bytes;
-  std::string error;  // set when bytes is empty
+struct FileError {
+  std::string message;
+  // A component was a link when the operation reached it: the path no longer leads where
+  // the scope check saw it lead, so the caller treats it as outside the scope.
+  bool linkOnPath = false;
 };
 
-// Reads a whole regular file; refuses a folder and a file above maxBytes.
-ReadOutcome readWholeFile(const std::filesystem::path& file, std::size_t maxBytes);
+// Creates or replaces target so that a reader sees either the old file or the complete new
+// one: the bytes go to a temporary file in the same opened folder, are flushed to disk, and
+// the temporary file is renamed over the target inside that folder. On any failure the
+// temporary file is removed from that folder and the target is left as it was.
+std::optional<FileError> writeFileAtomically(const std::filesystem::path& target,
+                                             const std::uint8_t* data, std::size_t size);
+
+// A regular file opened for reading. Anything else (a folder, a named pipe, a device) is
+// refused when it is opened, without waiting on it.
+class ReadableFile {
+ public:
+  ReadableFile(ReadableFile&& other) noexcept;
+  ReadableFile& operator=(ReadableFile&& other) noexcept;
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+  ~ReadableFile();
+
+  std::uint64_t size() const { return size_; }
+  // The whole file; a file that has grown past maxBytes since it was opened is refused.
+  std::optional<Bytes> readAll(std::size_t maxBytes, FileError& error);
+
+ private:
+  friend struct FileOpener;
+  ReadableFile() = default;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+  std::uint64_t size_ = 0;
+};
+
+struct OpenedFile {
+  std::optional<ReadableFile> file;
+  FileError error;  // when file is empty
+};
+OpenedFile openRegularFile(const std::filesystem::path& file);
+
+// Whether something other than a link is at path. A missing folder on the way is false.
+struct Presence {
+  bool exists = false;
+  std::optional<FileError> error;
+};
+Presence checkPresence(const std::filesystem::path& path);
+
+// Creates the folder; with recursive, every missing folder on the way too (an existing
+// folder is then no failure).
+std::optional<FileError> makeFolder(const std::filesystem::path& folder, bool recursive);
+
+// "file too large: <size> bytes (the limit is <limit> bytes)".
+std::string tooLargeText(std::uint64_t size, std::size_t limit);
 
 }  // namespace velorane

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "byte_budget.hpp"
 #include "file_io.hpp"
 #include "uri.hpp"
 
@@ -40,21 +41,56 @@ PathArg pathArgument(const CommandRequest& req) {
   return {std::move(text), {}};
 }
 
-// The only write the interface asks for is create-or-replace; options that would ask for
-// something else are refused rather than silently ignored.
-std::optional<std::string> unsupportedWriteOption(const std::string* optionsText) {
-  if (optionsText == nullptr) return std::nullopt;
+// The base folder named by `baseDir` in an options record; absent or null: none.
+struct BaseArg {
+  std::optional<BaseFolder> base;
+  std::string error;
+};
+
+BaseArg baseArgument(const nlohmann::json& options) {
+  if (!options.is_object()) return {};
+  auto it = options.find("baseDir");
+  if (it == options.end() || it->is_null()) return {};
+  if (!it->is_string()) return {std::nullopt, "invalid arguments: baseDir must be a text"};
+  std::optional<BaseFolder> base = baseFolderNamed(it->get<std::string>());
+  if (!base) return {std::nullopt, "invalid arguments: unknown base folder " + it->get<std::string>()};
+  return {base, {}};
+}
+
+// The write options: only create-or-replace is offered, so options that would ask for
+// something else are refused rather than silently ignored; baseDir places a relative path.
+struct WriteOptions {
+  std::optional<BaseFolder> base;
+  std::string error;
+};
+
+WriteOptions writeOptions(const std::string* optionsText) {
+  if (optionsText == nullptr) return {};
   nlohmann::json options = nlohmann::json::parse(*optionsText, nullptr, false);
-  if (!options.is_object()) return std::nullopt;  // junk or absent: the defaults
+  if (!options.is_object()) return {};  // junk or absent: the defaults
   auto flag = [&options](const char* key) -> std::optional<bool> {
     auto it = options.find(key);
     if (it == options.end() || !it->is_boolean()) return std::nullopt;
     return it->get<bool>();
   };
-  if (flag("append") == true) return "unsupported write option: append";
-  if (flag("createNew") == true) return "unsupported write option: createNew";
-  if (flag("create") == false) return "unsupported write option: create false";
-  return std::nullopt;
+  if (flag("append") == true) return {std::nullopt, "unsupported write option: append"};
+  if (flag("createNew") == true) return {std::nullopt, "unsupported write option: createNew"};
+  if (flag("create") == false) return {std::nullopt, "unsupported write option: create false"};
+  BaseArg base = baseArgument(options);
+  return {base.base, base.error};
+}
+
+const nlohmann::json& optionsOf(const CommandRequest& req) {
+  static const nlohmann::json kNone;
+  if (!req.args.is_object()) return kNone;
+  auto it = req.args.find("options");
+  return it == req.args.end() ? kNone : *it;
+}
+
+// The text of a failed operation: a link found on the way is the scope's refusal.
+std::string failureText(const char* action, const std::string& path, const FileError& error) {
+  if (error.linkOnPath) return "forbidden path: " + path;
+  return std::string("failed to ") + action + " " + path + ": " + error.message;
 }
 
 }  // namespace
@@ -84,14 +120,12 @@ CommandResult FsService::write(const CommandRequest& req) {
                                   " bytes (the limit is " + std::to_string(maxFileBytes_) +
                                   " bytes)");
   }
-  if (std::optional<std::string> bad = unsupportedWriteOption(headerValue(req, "options"))) {
-    return CommandResult::failure(*bad);
-  }
-  PathDecision decision = scope_.authorize(fs::u8path(*requested));
+  WriteOptions options = writeOptions(headerValue(req, "options"));
+  if (!options.error.empty()) return CommandResult::failure(options.error);
+  PathDecision decision = scope_.authorize(fs::u8path(*requested), options.base);
   if (!decision.ok()) return CommandResult::failure(decision.error);
-  if (std::optional<std::string> error =
-          writeFileAtomically(decision.path, req.body->data(), req.body->size())) {
-    return CommandResult::failure("failed to write " + *requested + ": " + *error);
+  if (std::optional<FileError> error = writeFileAtomically(decision.path, req.body->data(), req.body->size())) {
+    return CommandResult::failure(failureText("write", *requested, *error));
   }
   return CommandResult::success();
 }
@@ -99,51 +133,62 @@ CommandResult FsService::write(const CommandRequest& req) {
 CommandResult FsService::read(const CommandRequest& req) {
   PathArg arg = pathArgument(req);
   if (!arg.error.empty()) return CommandResult::failure(arg.error);
-  PathDecision decision = scope_.authorize(fs::u8path(arg.text));
+  BaseArg base = baseArgument(optionsOf(req));
+  if (!base.error.empty()) return CommandResult::failure(base.error);
+  PathDecision decision = scope_.authorize(fs::u8path(arg.text), base.base);
   if (!decision.ok()) return CommandResult::failure(decision.error);
-  ReadOutcome outcome = readWholeFile(decision.path, maxFileBytes_);
-  if (!outcome.bytes) return CommandResult::failure("failed to read " + arg.text + ": " + outcome.error);
-  return CommandResult::binary(std::move(*outcome.bytes));
+  OpenedFile opened = openRegularFile(decision.path);
+  if (!opened.file) return CommandResult::failure(failureText("read", arg.text, opened.error));
+  if (opened.file->size() > maxReadBytes_) {
+    return CommandResult::failure("failed to read " + arg.text + ": " + tooLargeText(opened.file->size(), maxReadBytes_));
+  }
+  std::shared_ptr<const void> hold;
+  if (budget_ != nullptr) {
+    hold = budget_->reserve(static_cast<std::size_t>(opened.file->size()));
+    if (!hold) return CommandResult::failure("failed to read " + arg.text + ": the program is closing");
+  }
+  FileError error;
+  std::optional<Bytes> bytes = opened.file->readAll(maxReadBytes_, error);
+  if (!bytes) return CommandResult::failure(failureText("read", arg.text, error));
+  CommandResult result = CommandResult::binary(std::move(*bytes));
+  result.hold = std::move(hold);
+  return result;
 }
 
 CommandResult FsService::exists(const CommandRequest& req) {
   PathArg arg = pathArgument(req);
   if (!arg.error.empty()) return CommandResult::failure(arg.error);
-  PathDecision decision = scope_.authorize(fs::u8path(arg.text));
+  BaseArg base = baseArgument(optionsOf(req));
+  if (!base.error.empty()) return CommandResult::failure(base.error);
+  PathDecision decision = scope_.authorize(fs::u8path(arg.text), base.base);
   if (!decision.ok()) return CommandResult::failure(decision.error);
-  std::error_code ec;
-  fs::file_status status = fs::status(decision.path, ec);
-  if (ec && status.type() != fs::file_type::not_found) {
-    return CommandResult::failure("failed to check " + arg.text + ": " + ec.message());
-  }
-  return CommandResult::success(fs::exists(status));
+  Presence presence = checkPresence(decision.path);
+  if (presence.error) return CommandResult::failure(failureText("check", arg.text, *presence.error));
+  return CommandResult::success(presence.exists);
 }
 
 CommandResult FsService::mkdir(const CommandRequest& req) {
   PathArg arg = pathArgument(req);
   if (!arg.error.empty()) return CommandResult::failure(arg.error);
   bool recursive = false;
-  auto options = req.args.find("options");
-  if (options != req.args.end() && !options->is_null()) {
-    if (!options->is_object()) return CommandResult::failure("invalid arguments: options must be an object");
-    auto flag = options->find("recursive");
-    if (flag != options->end() && !flag->is_null()) {
+  const nlohmann::json& options = optionsOf(req);
+  if (!options.is_null()) {
+    if (!options.is_object()) return CommandResult::failure("invalid arguments: options must be an object");
+    auto flag = options.find("recursive");
+    if (flag != options.end() && !flag->is_null()) {
       if (!flag->is_boolean()) {
         return CommandResult::failure("invalid arguments: options.recursive must be true or false");
       }
       recursive = flag->get<bool>();
     }
   }
-  PathDecision decision = scope_.authorize(fs::u8path(arg.text));
+  BaseArg base = baseArgument(options);
+  if (!base.error.empty()) return CommandResult::failure(base.error);
+  PathDecision decision = scope_.authorize(fs::u8path(arg.text), base.base);
   if (!decision.ok()) return CommandResult::failure(decision.error);
-  std::error_code ec;
-  if (recursive) {
-    fs::create_directories(decision.path, ec);
-    if (!ec && !fs::is_directory(decision.path, ec) && !ec) ec = std::make_error_code(std::errc::not_a_directory);
-  } else if (!fs::create_directory(decision.path, ec) && !ec) {
-    ec = std::make_error_code(std::errc::file_exists);
+  if (std::optional<FileError> error = makeFolder(decision.path, recursive)) {
+    return CommandResult::failure(failureText("create directory", arg.text, *error));
   }
-  if (ec) return CommandResult::failure("failed to create directory " + arg.text + ": " + ec.message());
   return CommandResult::success();
 }
 

@@ -8,24 +8,42 @@
 
 namespace velorane {
 
+class ByteBudget;
+
 // Largest file body the file commands write or read.
 inline constexpr std::size_t kMaxFileBytes = std::size_t(512) << 20;  // 512 MiB
+// Largest file a read returns: what one answer carries to the page safely, with a margin.
+// Measured in the real shell (bench/read_answer.mjs): byte answers of up to 1.5 GiB arrive
+// whole (at 2 GiB the page's engine refuses the answer, without crashing), costing the host
+// about the file's size and the page about twice; but the page cannot hold a text longer
+// than 2^29 - 24 characters (about 512 MiB), so a larger backup could not be read as text.
+inline constexpr std::size_t kMaxReadBytes = std::size_t(500) << 20;  // 500 MiB
 
 // The file service "fs". Every path goes through the scope before anything is touched, and
-// the operation then uses the path exactly as the scope resolved it.
+// the operation then acts on exactly the path the scope resolved, following no link.
 //   write_text_file, write_file: body = the bytes; header "path" = the path encoded as a URI
 //     component (required: "missing file path"); header "options" = JSON text, anything that
 //     is not a JSON object means the defaults (create or replace). The write is atomic.
-//   read_text_file, read_file: args {"path"} -> the file's bytes.
+//   read_text_file, read_file: args {"path"} -> the file's bytes; only a regular file.
 //   exists: args {"path"} -> true / false.
 //   mkdir: args {"path", "options": {"recursive": bool}} -> null.
-// A body or a file above maxFileBytes (512 MiB unless given) is refused. Other fs commands
-// answer kUnknownCommand. Bad arguments give error texts, never a throw.
-// The scope must outlive the service; the service itself is stateless and thread-safe.
+// A relative path needs a base folder, `baseDir` in the options record (the "options"
+// header for the writes): "AppConfig", "AppData", "AppLocalData", "AppCache" or "AppLog".
+// A path that a link has replaced since the scope check is refused as "forbidden path".
+// A body above maxFileBytes (512 MiB unless given) and a file above the read limit (the
+// smaller of maxReadBytes and maxFileBytes) are refused. With a budget, the bytes of every
+// read are held against it until its answer is gone. Other fs commands answer
+// kUnknownCommand. Bad arguments give error texts, never a throw.
+// The scope (and the budget) must outlive the service; the service itself is stateless
+// and thread-safe.
 class FsService : public HostService {
  public:
-  explicit FsService(PathScope& scope, std::size_t maxFileBytes = kMaxFileBytes)
-      : scope_(scope), maxFileBytes_(maxFileBytes) {}
+  explicit FsService(PathScope& scope, std::size_t maxFileBytes = kMaxFileBytes,
+                     std::size_t maxReadBytes = kMaxReadBytes, ByteBudget* budget = nullptr)
+      : scope_(scope),
+        maxFileBytes_(maxFileBytes),
+        maxReadBytes_(maxReadBytes < maxFileBytes ? maxReadBytes : maxFileBytes),
+        budget_(budget) {}
   std::string name() const override { return "fs"; }
   CommandResult handle(const std::string& command, const CommandRequest& req) override;
 
@@ -37,6 +55,8 @@ class FsService : public HostService {
 
   PathScope& scope_;
   std::size_t maxFileBytes_;
+  std::size_t maxReadBytes_;
+  ByteBudget* budget_;
 };
 
 }  // namespace velorane

@@ -1,86 +1,65 @@
 // The page's end of the host command channel: window.__VELORANE_HOST__.
 //
-// The host wraps this file together with Qt's qwebchannel.js in one function
-// scope, so QWebChannel stays private and the page only sees the frozen
-// interface below. Wire format of one call, over the `veloraneHost` object:
-//   invoke(id, cmd, argsJson, bodyBase64, headersJson)
-// argsJson is the JSON argument record, or "" when the call carries raw bytes
-// (then bodyBase64 holds them). The host answers with
-//   answered(id, ok, valueJson, bytesBase64, error)
-// where valueJson is "" for a byte answer (bytesBase64, possibly empty).
+// The web channel to the host lives in a world of its own (host-channel.js), which the
+// page's scripts cannot reach: they see only the frozen interface below. Each call crosses
+// to that world as the detail of a CALL event dispatched on the document (the world on the
+// other side receives a copy), is validated and paced there, and is answered by an ANSWER
+// event, or, for file contents fetched from the host, by a window message that hands the
+// bytes over without copying them. Call:
+//   { id, cmd, args, body, headers }
+// args: the argument record as JSON text, or '' when the call carries raw bytes in body
+// (a Uint8Array); headers: JSON text or ''. Answer:
+//   { id, ok, value | bytes | error }   (a window message also has kind: ANSWER)
 'use strict';
 
 if (!window.__VELORANE_HOST__) {
+  const CALL = 'velorane-host-call';
+  const ANSWER = 'velorane-host-answer';
+  // Taken now, before any script of the page can replace them.
+  const dispatch = EventTarget.prototype.dispatchEvent.bind(document);
+  const Custom = CustomEvent;
   const pending = new Map();
-  const waiting = []; // calls made before the channel is connected
-  let host = null;
-  // Ids start at a random point: an answer still due to the previous document (a
-  // message box left open across a reload) must not settle a call of this one.
+  // Ids start at a random point: an answer still due to the previous document (a message
+  // box left open across a reload) must not settle a call of this one.
   let nextId = (crypto.getRandomValues(new Uint32Array(1))[0] % 0x3fffffff) + 1;
 
-  const toBase64 = (bytes) => {
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) {
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    }
-    return btoa(text);
-  };
+  const textOf = (e) => String(e && e.message ? e.message : e);
 
-  const fromBase64 = (text) => {
-    const raw = atob(text);
-    const bytes = new Uint8Array(raw.length);
-    for (let i = 0; i < raw.length; i += 1) bytes[i] = raw.charCodeAt(i);
-    return bytes;
-  };
-
-  const onAnswer = (id, ok, valueJson, bytesBase64, error) => {
-    const call = pending.get(id);
+  const settle = (answer) => {
+    if (answer === null || typeof answer !== 'object') return;
+    const call = pending.get(answer.id);
     if (!call) return;
-    pending.delete(id);
-    if (!ok) {
-      call.reject(String(error));
-      return;
-    }
-    try {
-      call.resolve(valueJson === '' ? fromBase64(bytesBase64) : JSON.parse(valueJson));
-    } catch (e) {
-      call.reject(`invalid answer from the host: ${e && e.message ? e.message : e}`);
-    }
+    pending.delete(answer.id);
+    if (answer.ok) call.resolve(answer.bytes instanceof Uint8Array ? answer.bytes : answer.value);
+    else call.reject(String(answer.error));
   };
-
-  const send = (call) => host.invoke(call.id, call.cmd, call.args, call.body, call.headers);
-
-  const connect = () => {
-    if (typeof qt === 'undefined' || !qt.webChannelTransport) {
-      setTimeout(connect, 5);
-      return;
-    }
-    new QWebChannel(qt.webChannelTransport, (channel) => {
-      host = channel.objects.veloraneHost;
-      host.answered.connect(onAnswer);
-      waiting.splice(0).forEach(send);
-    });
-  };
+  // `detail` is read once: each reading from this world makes a fresh copy.
+  document.addEventListener(ANSWER, (event) => settle(event.detail));
+  window.addEventListener('message', (event) => {
+    if (event.source === window && event.data && event.data.kind === ANSWER) settle(event.data);
+  });
 
   const invoke = (cmd, payload, headers) =>
     new Promise((resolve, reject) => {
-      const call = { id: nextId, cmd: String(cmd), args: '{}', body: '', headers: '{}' };
+      const id = nextId;
       nextId = nextId >= 0x7ffffffe ? 1 : nextId + 1;
+      const call = { id, cmd: '', args: '{}', body: null, headers: '' };
       try {
+        call.cmd = String(cmd);
         if (payload instanceof Uint8Array || payload instanceof ArrayBuffer) {
           call.args = '';
-          call.body = toBase64(new Uint8Array(payload));
+          call.body = new Uint8Array(payload);
         } else if (payload !== undefined && payload !== null) {
-          call.args = JSON.stringify(payload);
+          // A value JSON cannot hold (a function) gives no text at all: send null.
+          call.args = JSON.stringify(payload) ?? 'null';
         }
-        if (headers !== undefined && headers !== null) call.headers = JSON.stringify(headers);
+        if (headers !== undefined && headers !== null) call.headers = JSON.stringify(headers) ?? '';
+        pending.set(id, { resolve, reject });
+        dispatch(new Custom(CALL, { detail: call }));
       } catch (e) {
-        reject(String(e && e.message ? e.message : e));
-        return;
+        pending.delete(id);
+        reject(textOf(e));
       }
-      pending.set(call.id, { resolve, reject });
-      if (host) send(call);
-      else waiting.push(call);
     });
 
   Object.defineProperty(window, '__VELORANE_HOST__', {
@@ -92,5 +71,4 @@ if (!window.__VELORANE_HOST__) {
     configurable: false,
     writable: false,
   });
-  connect();
 }

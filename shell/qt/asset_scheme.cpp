@@ -1,5 +1,7 @@
 #include "asset_scheme.hpp"
 
+#include "answer_pickup.hpp"
+
 #include <QBuffer>
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
@@ -34,8 +36,8 @@ std::string requestPathOf(const QUrl& url) {
   return text.toStdString();
 }
 
-AssetSchemeHandler::AssetSchemeHandler(const AssetSet& assets, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), assets_(assets) {}
+AssetSchemeHandler::AssetSchemeHandler(const AssetSet& assets, AnswerPickup* pickup, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), assets_(assets), pickup_(pickup) {}
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QUrl url = job->requestUrl();
@@ -46,6 +48,14 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   if (url.host() != QLatin1String(kAssetHost)) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
+  }
+  const QString path = url.path();
+  const QLatin1String pickupPrefix(AnswerPickup::kPathPrefix);
+  if (pickup_ != nullptr && path.startsWith(pickupPrefix)) {
+    if (QIODevice* answer = pickup_->take(path.mid(pickupPrefix.size()), job)) {
+      job->reply(QByteArrayLiteral("application/octet-stream"), answer);
+      return;
+    }
   }
   std::optional<ServedAsset> asset = assets_.serve(requestPathOf(url));
   if (!asset) {

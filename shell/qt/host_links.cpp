@@ -2,9 +2,10 @@
 
 namespace velorane {
 
-PathDecision DeferredPathScope::authorize(const std::filesystem::path& requested) const {
+PathDecision DeferredPathScope::authorize(const std::filesystem::path& requested,
+                                          std::optional<BaseFolder> base) const {
   if (target_ == nullptr) return PathDecision{{}, "file scope not ready"};
-  return target_->authorize(requested);
+  return target_->authorize(requested, base);
 }
 
 std::optional<std::string> DeferredPathScope::grant(const std::filesystem::path& picked) {

@@ -27,7 +27,8 @@ struct HostLinks {
 class DeferredPathScope final : public PathScope {
  public:
   void bind(PathScope* target) { target_ = target; }
-  PathDecision authorize(const std::filesystem::path& requested) const override;
+  PathDecision authorize(const std::filesystem::path& requested,
+                         std::optional<BaseFolder> base = std::nullopt) const override;
   std::optional<std::string> grant(const std::filesystem::path& picked) override;
 
  private:

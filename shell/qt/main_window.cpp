@@ -1,6 +1,7 @@
 #include "main_window.hpp"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -17,6 +19,9 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
+
+#include "answer_pickup.hpp"
 #include "asset_scheme.hpp"
 #include "host_bridge.hpp"
 #include "page_scripts.hpp"
@@ -142,9 +147,21 @@ void MainWindowStack::shutDown() {
   profile_.reset();
 }
 
+void MainWindowStack::reloadAfterCrash(const QUrl& startPage, AnswerPickup* pickup) {
+  // Whatever waited for the dead page will never be fetched.
+  if (pickup != nullptr) pickup->clear();
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const qint64 wait = std::max<qint64>(0, lastCrashReload_ + kReloadSpacingMs - now);
+  lastCrashReload_ = now + wait;
+  QPointer<QWebEnginePage> page(page_.get());
+  QTimer::singleShot(int(wait), page_.get(), [page, startPage] {
+    if (page) page->load(startPage);
+  });
+}
+
 std::optional<std::string> MainWindowStack::create(
-    const WindowSettings& settings, AssetSchemeHandler& scheme, const std::string& hostInterface,
-    const std::vector<std::string>& serviceScripts,
+    const WindowSettings& settings, AssetSchemeHandler& scheme, const HostInterface& hostInterface,
+    const std::vector<std::string>& serviceScripts, AnswerPickup* pickup,
     const std::function<std::unique_ptr<HostBridge>(QWebEnginePage*)>& makeBridge) {
   if (settings.incognito) {
     profile_ = std::make_unique<QWebEngineProfile>();
@@ -159,13 +176,19 @@ std::optional<std::string> MainWindowStack::create(
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   }
   profile_->installUrlSchemeHandler(QByteArray(kAssetScheme), &scheme);
-  installPageScripts(*profile_, hostInterface, serviceScripts);
-
   page_ = std::make_unique<QWebEnginePage>(profile_.get());
+  // The page's own collection: the engine gives it again to a page process that replaces
+  // a dead one (the profile's collection it does not).
+  installPageScripts(page_->scripts(), hostInterface, serviceScripts);
   channel_ = std::make_unique<QWebChannel>();
   bridge_ = makeBridge(page_.get());
   channel_->registerObject(QStringLiteral("veloraneHost"), bridge_.get());
-  page_->setWebChannel(channel_.get());
+  // The transport exists only in the host's own script world, out of the page's reach.
+  page_->setWebChannel(channel_.get(), quint32(hostChannelWorld()));
+  QObject::connect(page_.get(), &QWebEnginePage::renderProcessTerminated, page_.get(),
+                   [this, startPage = settings.startPage, pickup](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                     if (status != QWebEnginePage::NormalTerminationStatus) reloadAfterCrash(startPage, pickup);
+                   });
 
   Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;

@@ -21,8 +21,10 @@ class QWebEngineView;
 
 namespace velorane {
 
+class AnswerPickup;
 class AssetSchemeHandler;
 class HostBridge;
+struct HostInterface;
 
 // What the window creation takes from the context's window record.
 struct WindowSettings {
@@ -62,7 +64,9 @@ class WindowInputGuard : public QObject {
 };
 
 // The main window with its web view, page, profile and channel, torn down in the order
-// the web engine needs (view, page, profile).
+// the web engine needs (view, page, profile). When the page's process dies (a crash, the
+// system ending it for memory), the interface is loaded again instead of leaving the
+// window blank.
 class MainWindowStack {
  public:
   MainWindowStack();
@@ -73,19 +77,26 @@ class MainWindowStack {
   // nullopt when created, else the error for "Failed to setup app".
   // The bridge factory receives the page so that calls are checked against its address.
   std::optional<std::string> create(const WindowSettings& settings, AssetSchemeHandler& scheme,
-                                    const std::string& hostInterface,
-                                    const std::vector<std::string>& serviceScripts,
+                                    const HostInterface& hostInterface,
+                                    const std::vector<std::string>& serviceScripts, AnswerPickup* pickup,
                                     const std::function<std::unique_ptr<HostBridge>(QWebEnginePage*)>& makeBridge);
   QWidget* window() const { return window_.get(); }
   void shutDown();
 
+  // The shortest time between two reloads after the page's process died: a page that dies
+  // again at once is not loaded in a tight loop.
+  static constexpr int kReloadSpacingMs = 3000;
+
  private:
+  void reloadAfterCrash(const QUrl& startPage, AnswerPickup* pickup);
+
   std::unique_ptr<QWebEngineProfile> profile_;
   std::unique_ptr<HostBridge> bridge_;
   std::unique_ptr<QWebChannel> channel_;
   std::unique_ptr<QWebEnginePage> page_;
   std::unique_ptr<QWidget> window_;  // holds the view
   std::unique_ptr<WindowInputGuard> guard_;
+  qint64 lastCrashReload_ = 0;  // ms since the epoch
 };
 
 }  // namespace velorane

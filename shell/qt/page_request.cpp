@@ -1,20 +1,84 @@
 #include "page_request.hpp"
 
-#include "sha256.hpp"
+#include "digest.hpp"
 
 namespace velorane {
 
-std::optional<CommandRequest> requestOf(const PageCall& call, const Caller& caller, std::string& error) {
-  if (call.argsJson.size() > kMaxArgsChars || call.bodyBase64.size() > kMaxBodyBase64Chars ||
-      call.headersJson.size() > kMaxHeadersChars) {
+namespace {
+
+// A text member of the call record; absent or of another kind: nullopt.
+std::optional<std::string> textMember(const nlohmann::json& record, const char* key) {
+  auto it = record.find(key);
+  if (it == record.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+bool tooDeep(const std::string& json, std::string& error, const char* what) {
+  if (!nestsDeeperThan(json, kMaxNesting)) return false;
+  error = std::string("invalid ") + what + ": nested deeper than " + std::to_string(kMaxNesting) + " levels";
+  return true;
+}
+
+std::string dumped(const nlohmann::json& value) {
+  // Texts from the file system may hold bytes that are not UTF-8; they must not turn a
+  // finished command into an exception.
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+bool nestsDeeperThan(std::string_view json, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+std::optional<DecodedCall> decodeCall(const PageCall& call, std::string& error) {
+  if (call.callJson.size() > kMaxCallChars || call.bodyBase64.size() > kMaxBodyBase64Chars) {
     error = "request too large";
     return std::nullopt;
   }
-  CommandRequest req;
-  req.name = call.command;
-  req.caller = caller;
+  // The call record itself is flat: anything nested in it is not a call.
+  const nlohmann::json record =
+      nestsDeeperThan(call.callJson, 1) ? nlohmann::json() : nlohmann::json::parse(call.callJson, nullptr, false);
+  std::optional<std::string> cmd, argsJson, headersJson, document;
+  if (record.is_object()) {
+    cmd = textMember(record, "cmd");
+    argsJson = textMember(record, "args");
+    headersJson = textMember(record, "headers");
+    document = textMember(record, "document");
+  }
+  if (!cmd || !argsJson || !headersJson || !document) {
+    error = "invalid call: expected a record of the texts cmd, args, headers and document";
+    return std::nullopt;
+  }
+  if (headersJson->size() > kMaxHeadersChars) {
+    error = "request too large";
+    return std::nullopt;
+  }
 
-  if (call.argsJson.empty()) {
+  DecodedCall decoded;
+  CommandRequest& req = decoded.request;
+  req.name = std::move(*cmd);
+  decoded.document = std::move(*document);
+
+  if (argsJson->empty()) {
     std::optional<Bytes> body = base64Decode(call.bodyBase64);
     if (!body) {
       error = "invalid request body: not Base64";
@@ -22,7 +86,12 @@ std::optional<CommandRequest> requestOf(const PageCall& call, const Caller& call
     }
     req.body = std::move(*body);
   } else {
-    nlohmann::json args = nlohmann::json::parse(call.argsJson, nullptr, false);
+    if (!call.bodyBase64.empty()) {
+      error = "invalid call: a call with arguments carries no raw bytes";
+      return std::nullopt;
+    }
+    if (tooDeep(*argsJson, error, "arguments")) return std::nullopt;
+    nlohmann::json args = nlohmann::json::parse(*argsJson, nullptr, false);
     if (args.is_discarded()) {
       error = "invalid arguments: not JSON";
       return std::nullopt;
@@ -35,8 +104,9 @@ std::optional<CommandRequest> requestOf(const PageCall& call, const Caller& call
     req.args = std::move(args);
   }
 
-  if (!call.headersJson.empty()) {
-    nlohmann::json headers = nlohmann::json::parse(call.headersJson, nullptr, false);
+  if (!headersJson->empty()) {
+    if (tooDeep(*headersJson, error, "headers")) return std::nullopt;
+    nlohmann::json headers = nlohmann::json::parse(*headersJson, nullptr, false);
     if (headers.is_discarded() || !(headers.is_object() || headers.is_null())) {
       error = "invalid headers: expected a JSON record";
       return std::nullopt;
@@ -51,7 +121,7 @@ std::optional<CommandRequest> requestOf(const PageCall& call, const Caller& call
       }
     }
   }
-  return req;
+  return decoded;
 }
 
 Caller callerOf(const std::string& scheme, const std::string& host, int port) {
@@ -62,21 +132,29 @@ Caller callerOf(const std::string& scheme, const std::string& host, int port) {
   return caller;
 }
 
-PageAnswer answerOf(const CommandResult& result) {
-  PageAnswer answer;
-  answer.ok = result.ok;
+Caller callerOf(const Caller& page, const Caller& document) {
+  Caller caller = document;
+  caller.localOrigin = page.localOrigin && document.localOrigin;
+  return caller;
+}
+
+std::string answerText(const CommandResult& result) {
+  nlohmann::json answer = nlohmann::json::object();
+  answer["ok"] = result.ok;
   if (!result.ok) {
-    answer.error = result.error.empty() ? "command failed" : result.error;
-    return answer;
-  }
-  if (result.bytes) {
-    answer.bytesBase64 = base64Encode(result.bytes->data(), result.bytes->size());
+    answer["error"] = result.error.empty() ? "command failed" : result.error;
+  } else if (result.bytes && result.bytes->size() > kInlineAnswerBytes) {
+    return answerText(CommandResult::failure("the answer is too large to be carried"));
+  } else if (result.bytes) {
+    answer["base64"] = base64Encode(result.bytes->data(), result.bytes->size());
   } else {
-    // Texts from the file system may hold bytes that are not UTF-8; they must not
-    // turn a finished command into an exception.
-    answer.valueJson = result.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    answer["value"] = result.value;
   }
-  return answer;
+  return dumped(answer);
+}
+
+std::string pickupAnswerText(const std::string& token) {
+  return dumped(nlohmann::json{{"ok", true}, {"pickup", token}});
 }
 
 }  // namespace velorane

@@ -1,7 +1,6 @@
 #include "page_scripts.hpp"
 
 #include <QFile>
-#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
@@ -21,28 +20,34 @@ std::optional<std::string> pageScriptSource(const char* fileName) {
   return readResource(QStringLiteral(":/velorane/page/") + QLatin1String(fileName));
 }
 
-std::optional<std::string> hostInterfaceScript() {
+std::optional<HostInterface> hostInterfaceScripts() {
   std::optional<std::string> channel = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-  std::optional<std::string> host = pageScriptSource("host.js");
-  if (!channel || !host) return std::nullopt;
-  return "(function () {\n" + *channel + "\n;\n" + *host + "\n})();\n";
+  std::optional<std::string> relay = pageScriptSource("host-channel.js");
+  std::optional<std::string> page = pageScriptSource("host.js");
+  if (!channel || !relay || !page) return std::nullopt;
+  return HostInterface{*page, "(function () {\n" + *channel + "\n;\n" + *relay + "\n})();\n"};
 }
 
-void installPageScripts(QWebEngineProfile& profile, const std::string& hostInterface,
+int hostChannelWorld() { return QWebEngineScript::ApplicationWorld; }
+
+void installPageScripts(QWebEngineScriptCollection& collection, const HostInterface& hostInterface,
                         const std::vector<std::string>& serviceScripts) {
-  QWebEngineScriptCollection* scripts = profile.scripts();
-  auto add = [scripts](const QString& name, const std::string& source) {
+  QWebEngineScriptCollection* scripts = &collection;
+  auto add = [scripts](const QString& name, const std::string& source, int world) {
     QWebEngineScript script;
     script.setName(name);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setWorldId(quint32(world));
     script.setRunsOnSubFrames(false);
     script.setSourceCode(QString::fromStdString(source));
     scripts->insert(script);
   };
-  add(QStringLiteral("velorane-host"), hostInterface);
+  add(QStringLiteral("velorane-host-channel"), hostInterface.channelSide, hostChannelWorld());
+  add(QStringLiteral("velorane-host"), hostInterface.pageSide, QWebEngineScript::MainWorld);
   int n = 0;
-  for (const std::string& source : serviceScripts) add(QStringLiteral("velorane-service-%1").arg(++n), source);
+  for (const std::string& source : serviceScripts) {
+    add(QStringLiteral("velorane-service-%1").arg(++n), source, QWebEngineScript::MainWorld);
+  }
 }
 
 }  // namespace velorane

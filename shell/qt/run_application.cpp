@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -12,9 +13,11 @@
 #include <optional>
 #include <string>
 
+#include "answer_pickup.hpp"
 #include "app_dirs.hpp"
 #include "asset_scheme.hpp"
 #include "builder.hpp"
+#include "byte_budget.hpp"
 #include "dialog_service.hpp"
 #include "embedded_assets.hpp"
 #include "file_scope.hpp"
@@ -65,6 +68,28 @@ WindowSettings settingsOf(const WindowConfig& w, const ShellContext& context, co
   return s;
 }
 
+// The application's folders. On Windows they come from the system's known-folder query
+// through Qt, never from %APPDATA% or %LOCALAPPDATA%, so an unset or odd variable can
+// neither move the web view profile nor stop the start; elsewhere from the XDG folders of
+// the environment.
+AppDirs systemAppDirs(const std::string& identifier) {
+#ifdef Q_OS_WIN
+  // Qt names its application folders after the organisation and the application: asked
+  // under the identifier alone, it gives the roaming and local folders joined with it.
+  const QString application = QCoreApplication::applicationName();
+  const QString organization = QCoreApplication::organizationName();
+  QCoreApplication::setOrganizationName(QString());
+  QCoreApplication::setApplicationName(QString::fromStdString(identifier));
+  const QString roaming = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const QString local = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  QCoreApplication::setOrganizationName(organization);
+  QCoreApplication::setApplicationName(application);
+  return windowsAppDirs(std::filesystem::path(roaming.toStdU16String()), std::filesystem::path(local.toStdU16String()));
+#else
+  return appDirsFor(identifier, Environment::fromProcess());
+#endif
+}
+
 // Builds the context on its own thread with an 8 MiB stack and hands it over.
 ShellContext buildContextOnItsThread(AssetSet assets) {
   std::optional<ShellContext> context;
@@ -95,6 +120,10 @@ const char* const kLinkScript = "link-opener.js";
 
 std::string scriptOrEmpty(const char* name) { return pageScriptSource(name).value_or(std::string()); }
 
+// File contents held at once for answers on their way to the page: one read at the read
+// limit, or several smaller ones; more reads asked at once wait for their turn.
+constexpr std::size_t kAnswerBudgetBytes = kMaxReadBytes;
+
 int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   installStartupMessageHandler();
   VELORANE_STARTUP_STEP(StartupStep::Building);
@@ -103,9 +132,10 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   // program's own.
   auto links = std::make_shared<HostLinks>();
   DeferredPathScope fileScopeSlot;
+  ByteBudget answerBudget(kAnswerBudgetBytes);
   AppBuilder builder;
   builder.registerService(std::make_unique<DialogService>(links, kProductName, scriptOrEmpty(kDialogScript)));
-  builder.registerService(std::make_unique<FsService>(fileScopeSlot));
+  builder.registerService(std::make_unique<FsService>(fileScopeSlot, kMaxFileBytes, kMaxReadBytes, &answerBudget));
   builder.registerService(std::make_unique<OpenerService>(checkOpenerUrl, scriptOrEmpty(kLinkScript)));
 
   // 6. The context, built on its own thread while this one waits.
@@ -128,7 +158,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   builder.registerService(std::make_unique<AppService>(context.package.name, context.config.version,
                                                        context.config.identifier));
 
-  const AppDirs dirs = appDirsFor(context.config.identifier, Environment::fromProcess());
+  const AppDirs dirs = systemAppDirs(context.config.identifier);
   FileScope fileScope(dirs);
   fileScopeSlot.bind(&fileScope);
   std::unique_ptr<DialogProvider> dialogs = makeDialogs();
@@ -136,7 +166,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   links->dialogs = dialogs.get();
 
   // 8. A build that cannot complete stops the start.
-  const std::optional<std::string> hostInterface = hostInterfaceScript();
+  const std::optional<HostInterface> hostInterface = hostInterfaceScripts();
   for (const char* name : {kDialogScript, kDragScript, kLinkScript}) {
     if (!pageScriptSource(name)) {
       VELORANE_FAIL_STARTUP(buildFailureReport(std::string("page script ") + name + " missing from the build"));
@@ -147,7 +177,8 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   if (!context.assets || !context.permissions) VELORANE_FAIL_STARTUP(buildFailureReport("incomplete context"));
 
   const CommandRouter router(builder.services(), *context.permissions);
-  AssetSchemeHandler scheme(*context.assets);
+  AnswerPickup pickup;
+  AssetSchemeHandler scheme(*context.assets, &pickup);
   const std::vector<std::string> serviceScripts = builder.pageScripts();
   MainWindowStack mainWindow;
 
@@ -159,8 +190,8 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
       if (!w.create) continue;
       if (w.label != "main") VELORANE_FAIL_STARTUP(setupFailureReport("unknown window label " + w.label));
       const std::optional<std::string> failed = mainWindow.create(
-          settingsOf(w, context, dirs), scheme, *hostInterface, serviceScripts, [&](QWebEnginePage* page) {
-            return std::make_unique<HostBridge>(router, builder.services(), page);
+          settingsOf(w, context, dirs), scheme, *hostInterface, serviceScripts, &pickup, [&](QWebEnginePage* page) {
+            return std::make_unique<HostBridge>(router, builder.services(), page, &pickup);
           });
       if (failed) VELORANE_FAIL_STARTUP(setupFailureReport(*failed));
       links->mainWindow = mainWindow.window();
@@ -170,7 +201,10 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
 
   // 11. Until the main window has closed.
   const int code = app.exec();
-  // Answers still being computed would post to a bridge that is about to go.
+  // Answers still being computed would post to a bridge that is about to go. A read that
+  // waits for its share of the budget would wait for answers no one will take: it stops.
+  answerBudget.close();
+  pickup.clear();
   QThreadPool::globalInstance()->waitForDone();
   links->mainWindow = nullptr;
   mainWindow.shutDown();

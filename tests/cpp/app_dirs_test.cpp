@@ -32,13 +32,28 @@ TEST(AppDirs, LinuxXdgVariablesWinWhenAbsolute) {
 }
 
 TEST(AppDirs, WindowsRoamingAndLocalFolders) {
-  AppDirs d = appDirsFor(kIdentifier, test::fakeWindowsEnvironment("/U/AppData/Roaming", "/U/AppData/Local"));
+  AppDirs d = windowsAppDirs("/U/AppData/Roaming/com.tarkelo.velorane", "/U/AppData/Local/com.tarkelo.velorane");
   EXPECT_EQ(d.appConfig, fs::path("/U/AppData/Roaming/com.tarkelo.velorane"));
   EXPECT_EQ(d.appData, d.appConfig);
   EXPECT_EQ(d.appLocalData, fs::path("/U/AppData/Local/com.tarkelo.velorane"));
   EXPECT_EQ(d.appCache, d.appLocalData);
   EXPECT_EQ(d.appLog, fs::path("/U/AppData/Local/com.tarkelo.velorane/logs"));
   EXPECT_EQ(webViewProfileDir(d), fs::path("/U/AppData/Local/com.tarkelo.velorane/EBWebView"));
+  // A folder the query could not give grants nothing, and no profile folder is made of it.
+  AppDirs none = windowsAppDirs("", "relative/Local");
+  EXPECT_TRUE(none.appData.empty());
+  EXPECT_TRUE(webViewProfileDir(none).empty());
+}
+
+TEST(AppDirs, WindowsFoldersNeverComeFromTheEnvironment) {
+  // Whatever %APPDATA% and %LOCALAPPDATA% say (odd, relative, elsewhere), they place nothing.
+  Environment env;
+  env.platform = Platform::Windows;
+  env.vars = {{"APPDATA", "/elsewhere/Roaming"}, {"LOCALAPPDATA", "..\\odd"}, {"HOME", "/home/u"}};
+  AppDirs d = appDirsFor(kIdentifier, env);
+  EXPECT_TRUE(d.appData.empty());
+  EXPECT_TRUE(d.appLocalData.empty());
+  EXPECT_TRUE(webViewProfileDir(d).empty());
 }
 
 TEST(AppDirs, AnotherIdentifierGivesOtherFoldersAndNoHomeGivesNone) {

@@ -1,4 +1,4 @@
-// SHA-256, Base64, percent-decoding and the Brotli codec.
+// SHA-256 and Base64 (through libcrypto), percent-decoding and the Brotli codec.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/brotli_codec.hpp"
-#include "core/sha256.hpp"
+#include "core/digest.hpp"
 #include "core/uri.hpp"
 
 namespace velorane {
@@ -75,6 +75,18 @@ TEST(Base64, RoundTripsEveryTailLengthAndRejectsMalformedText) {
     EXPECT_FALSE(base64Decode(bad)) << bad;
   }
   EXPECT_EQ(base64Decode("QUJD"), Bytes({'A', 'B', 'C'}));
+}
+
+TEST(Base64, LargeInputsCrossTheCodersPieces) {
+  // Above 48 MiB the coder works in pieces; the seams must not show.
+  Bytes data((std::size_t(3) << 24) + 5);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + (i >> 16));
+  const std::string text = base64Encode(data.data(), data.size());
+  ASSERT_EQ(text.size(), 4 * ((data.size() + 2) / 3));
+  EXPECT_EQ(text.substr(text.size() - 4), base64Encode(data.data() + data.size() - 2, 2));
+  std::optional<Bytes> back = base64Decode(text);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(*back == data);
 }
 
 TEST(PercentDecode, DecodesEscapesAndRefusesMalformedOnes) {

@@ -79,6 +79,35 @@ TEST_F(FileScopeTest, RefusalNamesThePathAsGivenAndDecisionCarriesTheResolvedOne
   EXPECT_EQ(d.path, dirs.appData / "a/c.txt");
 }
 
+TEST_F(FileScopeTest, RelativePathsAreJoinedToTheirBaseFolderNeverToTheWorkingFolder) {
+  // Even when the process runs inside the application folder, a bare relative path is refused.
+  const fs::path before = fs::current_path();
+  fs::current_path(dirs.appData);
+  EXPECT_EQ(scope.check("notes.txt"), "forbidden path: notes.txt");
+  EXPECT_EQ(scope.check("./notes.txt"), "forbidden path: ./notes.txt");
+  fs::current_path(before);
+
+  struct Case { const char* path; BaseFolder base; fs::path expected; };
+  const Case joined[] = {
+      {"notes.txt", BaseFolder::AppData, dirs.appData / "notes.txt"},
+      {"sub/./a/../b.json", BaseFolder::AppConfig, dirs.appConfig / "sub/b.json"},
+      {"x.bin", BaseFolder::AppCache, dirs.appCache / "x.bin"},
+      {"shell.log", BaseFolder::AppLog, dirs.appLog / "shell.log"},
+      {"y", BaseFolder::AppLocalData, dirs.appLocalData / "y"},
+  };
+  for (const Case& c : joined) {
+    PathDecision d = scope.authorize(c.path, c.base);
+    ASSERT_TRUE(d.ok()) << c.path << ": " << d.error;
+    EXPECT_EQ(d.path, c.expected) << c.path;
+  }
+  for (const char* outside : {"../escape.txt", "../com.tarkelo.velorane.x/a", "EBWebView/Default/x", "cookies"}) {
+    EXPECT_EQ(scope.check(outside, BaseFolder::AppData), "forbidden path: " + std::string(outside)) << outside;
+  }
+  // An absolute path stays what it is, whatever base is named.
+  EXPECT_EQ(scope.authorize(D("a.txt"), BaseFolder::AppCache).path, dirs.appData / "a.txt");
+  EXPECT_NE(scope.check("/etc/passwd", BaseFolder::AppData), std::nullopt);
+}
+
 TEST_F(FileScopeTest, SymbolicLinksCannotLeadOutOfTheScopeOrIntoTheProfile) {
   fs::create_directory_symlink(tmp / "outside", dirs.appData / "link-out");
   fs::create_directories(dirs.appData / "EBWebView");
@@ -151,7 +180,7 @@ TEST_F(FileScopeTest, FolderNamesWithGlobCharactersStayLiteral) {
 }
 
 TEST(FileScopeWindows, ProfileDeniedWhateverTheCaseAndOnlyIt) {
-  AppDirs dirs = appDirsFor(kIdentifier, test::fakeWindowsEnvironment("/w/Roaming", "/w/Local"));
+  AppDirs dirs = windowsAppDirs("/w/Roaming/com.tarkelo.velorane", "/w/Local/com.tarkelo.velorane");
   FileScope scope(dirs, Platform::Windows);
   EXPECT_EQ(scope.check("/w/Roaming/com.tarkelo.velorane/backup.json"), std::nullopt);
   EXPECT_EQ(scope.check("/w/roaming/COM.TARKELO.VELORANE/backup.json"), std::nullopt);
@@ -172,6 +201,7 @@ TEST(FileScopeEmptyFolders, AnUnknownHomeGrantsNothing) {
   EXPECT_TRUE(scope.allowPatterns().empty());
   EXPECT_NE(scope.check("/"), std::nullopt);
   EXPECT_NE(scope.check("/com.tarkelo.velorane/x"), std::nullopt);
+  EXPECT_NE(scope.check("x", BaseFolder::AppData), std::nullopt);
 }
 
 }  // namespace

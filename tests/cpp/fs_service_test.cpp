@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,7 @@ std::vector<std::string> folderEntries(const fs::path& dir) {
 // Lets every path through, to reach the file system's own failures.
 class OpenScope : public PathScope {
  public:
-  PathDecision authorize(const fs::path& p) const override { return {p, {}}; }
+  PathDecision authorize(const fs::path& p, std::optional<BaseFolder>) const override { return {p, {}}; }
   std::optional<std::string> grant(const fs::path&) override { return std::nullopt; }
 };
 
@@ -164,6 +165,47 @@ TEST_F(FsServiceTest, BodyAboveTheLimitIsRefused) {
   CommandRequest read;
   read.args = {{"path", D("big2.bin")}};
   EXPECT_FALSE(small.handle("read_file", read).ok);
+}
+
+TEST_F(FsServiceTest, ReadsAboveTheReadLimitAreRefusedWithTheirSize) {
+  EXPECT_LE(kMaxReadBytes, kMaxFileBytes);
+  FsService limited(scope, kMaxFileBytes, 16);
+  test::writeText(D("seventeen.bin"), std::string(17, 'y'));
+  test::writeText(D("sixteen.bin"), std::string(16, 'y'));
+  EXPECT_EQ(limited.handle("read_file", CommandRequest{"", {{"path", D("seventeen.bin")}}, {}, {}, {}}).error,
+            "failed to read " + D("seventeen.bin") + ": file too large: 17 bytes (the limit is 16 bytes)");
+  EXPECT_TRUE(limited.handle("read_file", CommandRequest{"", {{"path", D("sixteen.bin")}}, {}, {}, {}}).ok);
+}
+
+TEST_F(FsServiceTest, ANamedPipeOrALinkIsNotRead) {
+  ASSERT_EQ(mkfifo(D("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(withArgs("read_text_file", {{"path", D("pipe")}}).error, "failed to read " + D("pipe") + ": not a regular file");
+  fs::create_symlink(tmp / "nowhere", dirs.appData / "dangling");
+  EXPECT_EQ(withArgs("read_text_file", {{"path", D("dangling")}}).error, "forbidden path: " + D("dangling"));
+  EXPECT_EQ(withArgs("exists", {{"path", D("dangling")}}).value, false);
+}
+
+TEST_F(FsServiceTest, RelativePathsWithTheirBaseFolder) {
+  CommandResult w = write("rel.txt", "relative", "write_text_file", std::string("{\"baseDir\":\"AppData\"}"));
+  ASSERT_TRUE(w.ok) << w.error;
+  EXPECT_EQ(test::readText(D("rel.txt")), "relative");
+  const nlohmann::json inData = {{"baseDir", "AppData"}};
+  CommandResult r = withArgs("read_text_file", {{"path", "rel.txt"}, {"options", inData}});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(*r.bytes, bytesOf("relative"));
+  EXPECT_EQ(withArgs("exists", {{"path", "rel.txt"}, {"options", inData}}).value, true);
+  CommandResult made = withArgs("mkdir", {{"path", "made/deep"}, {"options", {{"baseDir", "AppCache"}, {"recursive", true}}}});
+  ASSERT_TRUE(made.ok) << made.error;
+  EXPECT_TRUE(fs::is_directory(dirs.appCache / "made/deep"));
+
+  EXPECT_EQ(withArgs("read_text_file", {{"path", "rel.txt"}}).error, "forbidden path: rel.txt");
+  EXPECT_EQ(write("rel.txt", "x").error, "forbidden path: rel.txt");
+  EXPECT_EQ(withArgs("exists", {{"path", "rel.txt"}, {"options", {{"baseDir", 14}}}}).error,
+            "invalid arguments: baseDir must be a text");
+  EXPECT_EQ(withArgs("exists", {{"path", "rel.txt"}, {"options", {{"baseDir", "Home"}}}}).error,
+            "invalid arguments: unknown base folder Home");
+  EXPECT_EQ(write("rel.txt", "x", "write_file", std::string("{\"baseDir\":\"Desktop\"}")).error,
+            "invalid arguments: unknown base folder Desktop");
 }
 
 TEST_F(FsServiceTest, ReadAndExistsArgumentFailures) {

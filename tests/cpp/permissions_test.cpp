@@ -135,5 +135,31 @@ TEST(OpenerScope, WebMailAndTelephoneAddressesOnly) {
   EXPECT_EQ(checkOpenerUrl("tel:1"), std::nullopt);
 }
 
+TEST(OpenerScope, NoInvisibleCharactersNoEmptyAddressesNoAttachments) {
+  struct Case { std::string url; bool allowed; };
+  std::vector<Case> cases = {
+      {"https://example.org/a?b=c#d", true},     {"mailto:a@example.mg?subject=Facture&body=x", true},
+      {"https://exemple.mg/crème", true},        {"tel:+261 34", false},
+      {"http://", false},                        {"https://", false},
+      {"mailto:", false},                        {"tel:", false},
+      {"http:///etc/passwd", false},             {"https://?q", false},
+      {"mailto:a@b.mg?attach=/etc/passwd", false}, {"mailto:a@b.mg?subject=x&Attach=~/.ssh/id", false},
+      {"mailto:a@b.mg?%61ttach=x", false},       {"mailto:a@b.mg?attachment=x", false},
+      {"mailto:a@b.mg?attached=no", true},       {"mailto:a@b.mg?%zz=1", false},
+      {std::string("https://a.mg/\xff"), false},  {std::string("https://a.mg/\xc0\xaf"), false},
+      {std::string("https://a.mg/\xed\xa0\x80"), false}, {std::string("https://a.mg/\xe2\x80"), false},
+  };
+  // Each invisible character, at the start, inside and at the end.
+  for (const char* c : {"\x01", "\t", "\x7f", "\xc2\x85", "\xc2\xa0", "\xc2\xad", "\xe1\x9a\x80",
+                        "\xe2\x80\x8b", "\xe2\x80\x8e", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xae",
+                        "\xe2\x81\xa0", "\xe2\x81\xa6", "\xe3\x80\x80", "\xef\xbb\xbf", "\xef\xbf\xb9",
+                        "\xf3\xa0\x80\x81"}) {
+    cases.push_back({std::string(c) + "https://example.org", false});
+    cases.push_back({std::string("https://exam") + c + "ple.org", false});
+    cases.push_back({std::string("mailto:a@b.mg") + c, false});
+  }
+  for (const Case& c : cases) EXPECT_EQ(openerUrlAllowed(c.url), c.allowed) << c.url;
+}
+
 }  // namespace
 }  // namespace velorane

@@ -36,14 +36,6 @@ Environment fakeLinuxEnvironment(const fs::path& home, std::map<std::string, std
   return env;
 }
 
-Environment fakeWindowsEnvironment(const std::string& roaming, const std::string& local) {
-  Environment env;
-  env.platform = Platform::Windows;
-  env.vars["APPDATA"] = roaming;
-  env.vars["LOCALAPPDATA"] = local;
-  return env;
-}
-
 void writeText(const fs::path& file, const std::string& text) {
   fs::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);

@@ -26,9 +26,6 @@ class TempDir {
 Environment fakeLinuxEnvironment(const std::filesystem::path& home,
                                  std::map<std::string, std::string> extra = {});
 
-// A Windows environment with APPDATA and LOCALAPPDATA.
-Environment fakeWindowsEnvironment(const std::string& roaming, const std::string& local);
-
 void writeText(const std::filesystem::path& file, const std::string& text);
 std::string readText(const std::filesystem::path& file);
 

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  connectPage, freshHome, invoke, runCases, sleep, startShell, testShellBinary, withTimeout,
+  connectPage, evaluateInHostWorld, freshHome, invoke, runCases, sleep, startShell, testShellBinary, withTimeout,
 } from './harness.mjs';
 
 if (!process.env.DISPLAY) {
@@ -159,6 +159,14 @@ await runCases('shell commands', [
     const empty = await invoke(page, 'plugin:fs|write_file', new Uint8Array(0), textHeaders(pdfPath));
     assert.equal(empty.ok, true, empty.error);
     assert.equal(readFileSync(pdfPath).length, 0);
+    // Every length of the last group of three bytes, there and back.
+    for (const length of [1, 2, 3, 4, 5]) {
+      const bytes = new Uint8Array(length).map((_, i) => 250 + i);
+      const file = path.join(appData, `tail-${length}.bin`);
+      assert.equal((await invoke(page, 'plugin:fs|write_file', bytes, textHeaders(file))).ok, true);
+      assert.deepEqual([...readFileSync(file)], [...bytes]);
+      assert.deepEqual((await invoke(page, 'plugin:fs|read_file', { path: file })).value.bytes, [...bytes]);
+    }
   }],
 
   ['a file picked inside the web view profile stays forbidden', async () => {
@@ -332,9 +340,17 @@ await runCases('shell commands', [
     await expectError('plugin:opener|open_url', { url: 'file:///etc/passwd' }, undefined, /file:\/\/\/etc\/passwd/);
   }],
 
-  ['the page cannot delete the host object through the channel', async () => {
-    // Speaks the channel's own protocol: list the object's methods, call deleteLater.
-    const index = await page.evaluate(() => new Promise((resolve) => {
+  ['the page reaches no channel, and a deletion asked over the channel is ignored', async () => {
+    // The page's own world holds the host interface and nothing of the transport.
+    assert.deepEqual(await page.evaluate(() => ({
+      transport: typeof qt,
+      channel: typeof QWebChannel,
+      members: Object.getOwnPropertyNames(window.__VELORANE_HOST__).sort(),
+      frozen: Object.isFrozen(window.__VELORANE_HOST__),
+    })), { transport: 'undefined', channel: 'undefined', members: ['invoke', 'metadata'], frozen: true });
+    // A script that spoke the channel's own protocol (it would have to run in the host's
+    // world): list the object's methods, call deleteLater.
+    const index = await evaluateInHostWorld(page, `new Promise((resolve) => {
       const transport = qt.webChannelTransport;
       const previous = transport.onmessage;
       transport.onmessage = (message) => {
@@ -346,7 +362,7 @@ await runCases('shell commands', [
         return resolve(method[1]);
       };
       transport.send(JSON.stringify({ type: 3, id: 9901 }));
-    }));
+    })`);
     assert.equal(typeof index, 'number');
     await sleep(300);
     assert.deepEqual(await invoke(page, 'plugin:app|name', {}), { ok: true, value: 'VELORANE' });

@@ -2,7 +2,7 @@
 // engine's remote-debugging port. Each start gets its own HOME and XDG folders (so a
 // fresh web view profile) unless a previous run's folders are handed in.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -60,12 +60,12 @@ function engineEnv() {
 
 // Starts a shell binary. Returns { proc, port, home, exited } where exited resolves to
 // { code, signal, stderr } when the process ends.
-export async function startShell({ binary = shellBinary, home = freshHome(), env = {}, debugPort = true, args = [] } = {}) {
+export async function startShell({ binary = shellBinary, home = freshHome(), env = {}, debugPort = true, args = [], cwd } = {}) {
   const port = debugPort ? await freePort() : 0;
   const childEnv = { ...process.env, ...engineEnv(), ...homeEnv(home), ...env };
   if (debugPort) childEnv.QTWEBENGINE_REMOTE_DEBUGGING = `127.0.0.1:${port}`;
   for (const [k, v] of Object.entries(childEnv)) if (v === undefined) delete childEnv[k];
-  const proc = spawn(binary, args, { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  const proc = spawn(binary, args, { env: childEnv, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   proc.stderr.on('data', (d) => { stderr += d; });
   proc.stdout.on('data', () => {});
@@ -76,6 +76,12 @@ export async function startShell({ binary = shellBinary, home = freshHome(), env
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Resident memory of one process, in MiB.
+export function residentMiB(pid) {
+  const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+  return Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+}
 
 export async function withTimeout(promise, ms, what) {
   let timer;
@@ -126,6 +132,25 @@ export async function invoke(page, cmd, payload, headers) {
     },
     [cmd, payload instanceof Uint8Array ? Array.from(payload) : payload, headers, payload instanceof Uint8Array],
   );
+}
+
+// Evaluates an expression in the host's own script world of the page (where the channel
+// transport lives, out of the page's reach), as a script speaking the channel directly
+// would. Returns the value, awaited.
+export async function evaluateInHostWorld(page, expression) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const contexts = [];
+    cdp.on('Runtime.executionContextCreated', (e) => contexts.push(e.context));
+    await cdp.send('Runtime.enable');
+    const world = contexts.find((c) => c.name === '' && !c.auxData?.isDefault && c.auxData?.type === 'isolated');
+    if (!world) throw new Error('no host script world in the page');
+    const r = await cdp.send('Runtime.evaluate', { expression, contextId: world.id, awaitPromise: true, returnByValue: true });
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
+    return r.result.value;
+  } finally {
+    await cdp.detach().catch(() => {});
+  }
 }
 
 // X11 facts of the shell's top-level window (x11-utils). With a pid, only a window of

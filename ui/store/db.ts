@@ -110,6 +110,11 @@ export interface ShopDatabaseOptions {
   name?: string;
   /** Replaces upgrade steps; only tests use it, to prove that a failing step is undone. */
   upgradeSteps?: Partial<Record<UpgradeVersion, UpgradeStep>>;
+  /**
+   * When a read-write transaction counts as committed: "strict" waits until the engine has
+   * flushed it to disk. Left out, the engine's own default applies.
+   */
+  durability?: 'default' | 'strict' | 'relaxed';
 }
 
 /**
@@ -134,7 +139,10 @@ export class ShopDatabase extends Dexie {
     // The library's shared query cache is off: it shows a single write to live queries before
     // the store has committed it. The screens read through the shared reads instead, which see
     // only committed changes (reads.ts).
-    super(options.name ?? DB_NAME, { cache: 'disabled' });
+    super(options.name ?? DB_NAME, {
+      cache: 'disabled',
+      ...(options.durability ? { chromeTransactionDurability: options.durability } : {}),
+    });
     attachChangeFeed(this);
     const steps: Partial<Record<number, UpgradeStep>> = { ...UPGRADE_STEPS, ...options.upgradeSteps };
     for (const { version, stores } of SCHEMA_VERSIONS) {
@@ -149,5 +157,8 @@ export class ShopDatabase extends Dexie {
   }
 }
 
-/** The one database of the interface. Business functions take it as a defaulted parameter. */
-export const db = new ShopDatabase();
+/**
+ * The one database of the interface. Business functions take it as a defaulted parameter.
+ * Its writes commit only once on disk, so a sale confirmed on screen survives a power cut.
+ */
+export const db = new ShopDatabase({ durability: 'strict' });

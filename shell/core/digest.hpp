@@ -11,10 +11,10 @@
 
 namespace velorane {
 
-// SHA-256 digest (FIPS 180-4) of a byte range.
+// SHA-256 digest of a byte range (OpenSSL's libcrypto).
 std::array<std::uint8_t, 32> sha256(const std::uint8_t* data, std::size_t size);
 
-// Standard Base64 alphabet with '=' padding.
+// Standard Base64 alphabet with '=' padding, no line breaks.
 std::string base64Encode(const std::uint8_t* data, std::size_t size);
 
 // Strict inverse of base64Encode: padded input only, no whitespace; nullopt on anything else.

@@ -1,0 +1,9 @@
+#!/bin/sh
+# Sale posting benchmark: builds the page with Vite, serves it on 127.0.0.1 and runs it in headless
+# chromium. Exit status 1 when a posting through the store takes more than 1.3 times the raw
+# IndexedDB baseline, or a new sale 30 ms or more (medians).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+ui=$(cd "$here/../../../ui" && pwd)
+node "$ui/node_modules/vite/bin/vite.js" build --config "$here/vite.config.mjs"
+exec node "$here/run.mjs"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+namespace velorane {
+
+// How many bytes of file contents the host holds at once for answers on their way to the
+// page. A reservation waits until its bytes are free and gives them back when the last
+// holder of its token lets go (the answer has been taken, or was dropped), so many large
+// reads asked at once are served one after the other instead of all in memory together.
+// A reservation larger than the whole budget waits until nothing else is held.
+// The budget must outlive every token it gave.
+class ByteBudget {
+ public:
+  explicit ByteBudget(std::size_t capacity) : capacity_(capacity) {}
+  ByteBudget(const ByteBudget&) = delete;
+  ByteBudget& operator=(const ByteBudget&) = delete;
+
+  // The token that holds the bytes; null once the budget is closed.
+  std::shared_ptr<const void> reserve(std::size_t bytes);
+  // Wakes every waiting reservation and refuses the later ones: at the end of the program
+  // the answers that hold bytes may never be delivered, and nothing may wait for them.
+  void close();
+  std::size_t held() const;
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  void release(std::size_t bytes);
+
+  const std::size_t capacity_;
+  mutable std::mutex mutex_;
+  std::condition_variable freed_;
+  std::size_t held_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace velorane

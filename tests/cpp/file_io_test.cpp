@@ -1,0 +1,179 @@
+// The file operations under hostile file systems: named pipes, links put in place after the
+// scope check, a folder swapped for a link while the operations run, and the answer budget.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include "context/file_scope.hpp"
+#include "context/shell_context.hpp"
+#include "core/byte_budget.hpp"
+#include "core/file_io.hpp"
+#include "core/fs_service.hpp"
+#include "test_support.hpp"
+
+namespace velorane {
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+TEST(FileIo, ANamedPipeIsRefusedAtOnce) {
+  test::TempDir tmp;
+  const fs::path fifo = tmp / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto started = Clock::now();
+  OpenedFile opened = openRegularFile(fifo);
+  EXPECT_FALSE(opened.file);
+  EXPECT_EQ(opened.error.message, "not a regular file");
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
+  EXPECT_TRUE(checkPresence(fifo).exists);
+}
+
+TEST(FileIo, ALinkAnywhereOnThePathStopsTheOperation) {
+  test::TempDir tmp;
+  fs::create_directories(tmp / "real");
+  fs::create_directories(tmp / "outside");
+  test::writeText(tmp / "outside/secret.txt", "secret");
+  fs::create_directory_symlink(tmp / "outside", tmp / "real/swapped");
+  fs::create_symlink(tmp / "outside/secret.txt", tmp / "real/file-link");
+
+  OpenedFile viaFolder = openRegularFile(tmp / "real/swapped/secret.txt");
+  EXPECT_FALSE(viaFolder.file);
+  EXPECT_TRUE(viaFolder.error.linkOnPath);
+  EXPECT_TRUE(openRegularFile(tmp / "real/file-link").error.linkOnPath);
+
+  std::optional<FileError> write = writeFileAtomically(tmp / "real/swapped/new.txt", bytesOf("x").data(), 1);
+  ASSERT_TRUE(write);
+  EXPECT_TRUE(write->linkOnPath);
+  EXPECT_FALSE(fs::exists(tmp / "outside/new.txt"));
+  EXPECT_TRUE(makeFolder(tmp / "real/swapped/made", true)->linkOnPath);
+  EXPECT_FALSE(fs::exists(tmp / "outside/made"));
+  EXPECT_TRUE(checkPresence(tmp / "real/swapped/secret.txt").error->linkOnPath);
+  EXPECT_FALSE(checkPresence(tmp / "real/file-link").exists);
+
+  // Writing over a link replaces the link itself, never its target.
+  ASSERT_EQ(writeFileAtomically(tmp / "real/file-link", bytesOf("new").data(), 3), std::nullopt);
+  EXPECT_EQ(test::readText(tmp / "outside/secret.txt"), "secret");
+  EXPECT_FALSE(fs::is_symlink(tmp / "real/file-link"));
+}
+
+TEST(FileIo, OnlyAbsoluteNormalisedPathsAreWalked) {
+  for (const char* path : {"relative.txt", "/tmp/../etc/passwd", "/tmp/./x"}) {
+    EXPECT_FALSE(openRegularFile(path).file) << path;
+    EXPECT_TRUE(writeFileAtomically(path, nullptr, 0)) << path;
+  }
+}
+
+// Swaps a folder and a link to another folder, atomically, as fast as it can, while the
+// file service reads and writes through the folder. Nothing may come from or go to the
+// other folder, and no temporary file may be left on either side.
+TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
+  test::TempDir tmp;
+  const AppDirs dirs = appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"));
+  FileScope scope(dirs, Platform::Linux);
+  FsService service(scope);
+  const fs::path inside = dirs.appData / "swap";
+  const fs::path parked = dirs.appData / "parked";
+  const fs::path outside = tmp / "outside";
+  fs::create_directories(inside);
+  fs::create_directories(outside);
+  test::writeText(inside / "f.txt", "inside");
+  test::writeText(outside / "f.txt", "outside");
+  fs::create_directory_symlink(outside, parked);
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper([&] {
+    while (!stop) {
+      if (renameat2(AT_FDCWD, inside.c_str(), AT_FDCWD, parked.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  int escapes = 0, served = 0;
+  const std::string file = (inside / "f.txt").string();
+  for (int i = 0; i < 1500; ++i) {
+    CommandRequest read;
+    read.args = {{"path", file}};
+    CommandResult r = service.handle("read_file", read);
+    if (r.ok) {
+      ++served;
+      if (*r.bytes != bytesOf("inside")) ++escapes;
+    }
+    CommandRequest write;
+    write.body = bytesOf("inside");
+    write.headers["path"] = file;
+    (void)service.handle("write_file", write);
+  }
+  stop = true;
+  swapper.join();
+  // Put the real folder back where it belongs before looking.
+  if (fs::is_symlink(inside)) renameat2(AT_FDCWD, inside.c_str(), AT_FDCWD, parked.c_str(), RENAME_EXCHANGE);
+  EXPECT_GT(swaps.load(), 100);
+  EXPECT_GT(served, 0);
+  EXPECT_EQ(escapes, 0);
+  EXPECT_EQ(test::readText(outside / "f.txt"), "outside");
+  for (const fs::path& folder : {inside, outside}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      EXPECT_EQ(entry.path().filename(), "f.txt") << "left behind: " << entry.path();
+    }
+  }
+}
+
+TEST(ByteBudget, AReservationWaitsForFreedBytes) {
+  ByteBudget budget(100);
+  std::shared_ptr<const void> first = budget.reserve(70);
+  std::atomic<bool> second{false};
+  std::thread waiting([&] {
+    std::shared_ptr<const void> token = budget.reserve(50);
+    second = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(second.load());
+  std::shared_ptr<const void> copy = first;
+  first.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(second.load()) << "the last holder has not let go yet";
+  copy.reset();
+  waiting.join();
+  EXPECT_TRUE(second.load());
+  EXPECT_EQ(budget.held(), 0u);
+  // Larger than the whole budget: alone.
+  { std::shared_ptr<const void> big = budget.reserve(500); EXPECT_EQ(budget.held(), 500u); }
+  EXPECT_EQ(budget.held(), 0u);
+
+  // Closing wakes a reservation that would wait for bytes never given back.
+  std::shared_ptr<const void> kept = budget.reserve(90);
+  std::atomic<bool> refused{false};
+  std::thread late([&] { refused = budget.reserve(50) == nullptr; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  budget.close();
+  late.join();
+  EXPECT_TRUE(refused.load());
+}
+
+TEST(ByteBudget, EveryReadHoldsItsSizeUntilItsAnswerIsGone) {
+  test::TempDir tmp;
+  const AppDirs dirs = appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"));
+  FileScope scope(dirs, Platform::Linux);
+  ByteBudget budget(1000);
+  FsService service(scope, kMaxFileBytes, kMaxReadBytes, &budget);
+  test::writeText(dirs.appData / "a.txt", std::string(300, 'a'));
+  CommandRequest read;
+  read.args = {{"path", (dirs.appData / "a.txt").string()}};
+  std::optional<CommandResult> answer = service.handle("read_text_file", read);
+  ASSERT_TRUE(answer->ok) << answer->error;
+  EXPECT_EQ(budget.held(), 300u);
+  answer.reset();
+  EXPECT_EQ(budget.held(), 0u);
+}
+
+}  // namespace
+}  // namespace velorane

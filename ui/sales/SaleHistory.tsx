@@ -1,0 +1,71 @@
+import { memo } from 'react';
+import { History, Search } from 'lucide-react';
+import { formatAriary, formatDateTime, type Sale } from '../store';
+import { saleCustomerLabel, salePaymentLabel, type ClientNames } from './history';
+
+interface SaleHistoryProps {
+  rows: readonly (Sale & { id: number })[];
+  clientNames: ClientNames;
+  search: string;
+  onSearch: (text: string) => void;
+  onOpen: (sale: Sale & { id: number }) => void;
+}
+
+/** The newest matching sales; a click reopens one into the cart. */
+export const SaleHistory = memo(function SaleHistory({ rows, clientNames, search, onSearch, onOpen }: SaleHistoryProps) {
+  return (
+    <section className="flex max-h-[14rem] min-h-0 flex-none flex-col overflow-hidden rounded-2xl border border-orange-200/80 bg-white shadow-sm">
+      <div className="flex flex-wrap items-center gap-3 border-b border-orange-100 px-4 py-2.5">
+        <h3 className="flex items-center gap-2 text-sm font-bold text-orange-950">
+          <History size={16} className="text-orange-600" aria-hidden="true" />
+          Historique des ventes
+        </h3>
+        <span className="hidden text-[11px] text-slate-400 lg:inline">Cliquer une ligne pour modifier</span>
+        <label className="relative ml-auto min-w-[16rem] flex-1">
+          <Search size={14} className="pointer-events-none absolute left-2.5 top-1/2 -translate-y-1/2 text-slate-400" aria-hidden="true" />
+          <input
+            value={search}
+            onChange={(event) => onSearch(event.target.value)}
+            placeholder="Recherche : date, montant, client, mode de paiement..."
+            className="w-full rounded-lg border border-orange-200/80 bg-white py-1.5 pl-8 pr-3 text-xs text-orange-950 outline-none focus:border-orange-400 focus:ring-2 focus:ring-orange-100"
+          />
+        </label>
+      </div>
+      <div className="min-h-0 flex-1 overflow-y-auto">
+        <table className="w-full text-left text-xs">
+          <thead className="sticky top-0 bg-orange-50 text-[10px] font-bold uppercase tracking-wider text-orange-900/70">
+            <tr>
+              <th className="px-4 py-2">Date</th>
+              <th className="px-4 py-2">Client</th>
+              <th className="px-4 py-2">Paiement</th>
+              <th className="px-4 py-2 text-right">Montant</th>
+            </tr>
+          </thead>
+          <tbody data-testid="history-rows" className="divide-y divide-orange-50">
+            {rows.length === 0 ? (
+              <tr>
+                <td colSpan={4} className="px-4 py-6 text-center text-slate-400">
+                  Aucune vente trouvée
+                </td>
+              </tr>
+            ) : (
+              rows.map((sale) => (
+                <tr
+                  key={sale.id}
+                  title="Cliquer pour rouvrir cette vente dans la facturation en cours"
+                  onClick={() => onOpen(sale)}
+                  className="cursor-pointer transition hover:bg-orange-50"
+                >
+                  <td className="px-4 py-1.5 font-mono text-slate-600">{formatDateTime(sale.date)}</td>
+                  <td className="px-4 py-1.5 font-semibold text-orange-950">{saleCustomerLabel(sale, clientNames)}</td>
+                  <td className="px-4 py-1.5 text-slate-600">{salePaymentLabel(sale)}</td>
+                  <td className="px-4 py-1.5 text-right font-mono font-bold text-orange-950">{formatAriary(sale.totalAmount)}</td>
+                </tr>
+              ))
+            )}
+          </tbody>
+        </table>
+      </div>
+    </section>
+  );
+});

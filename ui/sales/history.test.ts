@@ -1,0 +1,64 @@
+import { describe, expect, it } from 'vitest';
+import type { Sale } from '../store';
+import { clientNamesOf, filterHistory, historySearchTexts, saleCustomerLabel, salePaymentLabel } from './history';
+
+const sale = (fields: Partial<Sale> = {}): Sale & { id: number } => ({
+  id: 1, date: new Date('2026-05-31T10:00:00Z'), totalAmount: 12000, totalProfit: 0, isSpecialCustomerProfit: false,
+  paymentMethod: 'ESPECE', isCredit: false, shiftId: 1, ...fields,
+});
+const clients = clientNamesOf([{ id: 4, name: 'Rasoa', type: 'CLIENT', balance: 0 }]);
+
+describe('the history labels', () => {
+  it.each([
+    ['a client of the list', { customerId: 4 }, 'Rasoa'],
+    ['a client deleted or turned into a supplier', { customerId: 5 }, 'Client enregistré'],
+    ['a walk-in customer with a name', { walkInCustomerName: 'Soa' }, 'Soa'],
+    ['a walk-in customer without one', { walkInCustomerName: '' }, 'Client de passage'],
+  ])('names %s', (_, fields, label) => {
+    expect(saleCustomerLabel(sale(fields), clients)).toBe(label);
+  });
+
+  it.each([
+    [{ isCredit: true, paymentMethod: 'ESPECE' as const }, 'DETTE CLIENT'],
+    [{ paymentMethod: 'MOBILE_MONEY' as const }, 'MOBILE MONEY'],
+    [{ paymentMethod: 'ESPECE' as const }, 'ESPÈCE'],
+  ])('writes the payment of %o as %s', (fields, label) => {
+    expect(salePaymentLabel(sale(fields))).toBe(label);
+  });
+});
+
+describe('the history search', () => {
+  const texts = historySearchTexts(clients);
+  const sales = [
+    sale({ id: 3, paymentMethod: 'MOBILE_MONEY', paymentRef: 'MP-778' }),
+    sale({ id: 2, isCredit: true, customerId: 4, totalAmount: 1234.5 }),
+    sale({ id: 1, walkInCustomerName: 'Soa' }),
+  ];
+  const found = (query: string) => filterHistory(sales, query, texts).map((row) => row.id);
+
+  it.each([
+    ['', [3, 2, 1]],
+    ['   ', [3, 2, 1]],
+    ['mobile', [3]],
+    ['mp-778', [3]],
+    ['DETTE', [2]],
+    ['rasoa', [2]],
+    ['1234.5', [2]],
+    ['1.235 ar', [2]],
+    ['2026-05-31', [3, 2, 1]],
+    ['12.000 ar soa', [1]],
+    ['money mp-778', [3]],
+    ['introuvable', []],
+  ])('«%s» finds %j', (query, ids) => {
+    expect(found(query)).toEqual(ids);
+  });
+
+  it('cuts after the newest matches, narrowing the whole history first', () => {
+    const many = Array.from({ length: 200 }, (_, index) => sale({ id: 200 - index, totalAmount: index % 2 ? 500 : 700 }));
+    expect(filterHistory(many, '', texts)).toHaveLength(80);
+    const matches = filterHistory(many, '700', texts);
+    expect(matches).toHaveLength(80);
+    expect(matches.every((row) => row.totalAmount === 700)).toBe(true);
+    expect(matches[0].id).toBe(200);
+  });
+});

@@ -1,0 +1,332 @@
+// Writing a sale: one read-write transaction over seven tables, so that a sale is stored whole
+// (its lines, stock decrements and movements, its income entry or its debt) or not at all. An
+// edited sale is first undone (its lines back to stock, its entry, balance change and debt) and
+// then posted again under the same number.
+import { adjustContactBalance, storedBalance } from '../contacts/balance';
+import { creditPaidTotal, creditRemaining } from '../debts/creditAmounts';
+import { buildStockMovement, stockOf } from '../products/stockMovements';
+import {
+  CreditType,
+  db,
+  formatAriary,
+  SALE_INCOME_CATEGORY,
+  SALE_REFERENCE_TYPE,
+  TransactionType,
+  writeTransaction,
+  type Credit,
+  type CreditPayment,
+  type Product,
+  type Sale,
+  type StockMovement,
+  type ShopDatabase,
+  type TableName,
+} from '../store';
+import { cartTotals, stockRefusal } from './cart';
+import { SALE_FIELDS, saleRecord, settlementDay, walkInClient, type SaleDraft } from './saleDraft';
+
+/** Exactly the tables that posting a sale, or posting an edited sale again, writes. */
+export const SALE_TABLES: readonly TableName[] = [
+  'sales',
+  'saleItems',
+  'products',
+  'stockMovements',
+  'financialTransactions',
+  'contacts',
+  'credits',
+];
+
+/**
+ * A posting refused for a reason the user must read (the generic failure message would not tell
+ * what to change). Thrown inside the transaction, so nothing of the posting stays.
+ */
+export class SaleRefusal extends Error {
+  override name = 'SaleRefusal';
+}
+
+export const SALE_NOT_FOUND = 'Vente introuvable pour modification.';
+export const CLIENT_GONE =
+  "Le client de cette vente à crédit n'existe plus. Choisissez un client de la liste ou saisissez un client de passage.";
+
+export function paidDebtKeepsClient(paid: number): string {
+  return `Modification refusée : ${formatAriary(paid)} ont déjà été réglés sur la dette de cette vente. Elle doit rester une vente à crédit au même client.`;
+}
+
+export function totalBelowPaid(total: number, paid: number): string {
+  return `Modification refusée : le nouveau total (${formatAriary(total)}) est inférieur aux ${formatAriary(paid)} déjà réglés sur la dette de cette vente.`;
+}
+
+export function saleComment(saleId: number, edited: boolean): string {
+  return edited ? `Vente modifiée #${saleId}` : `Vente #${saleId}`;
+}
+
+export function saleDebtDescription(saleId: number): string {
+  return `Vente à dette #${saleId}`;
+}
+
+/** Whether a debt's description names this sale: "Vente à dette #1" and not "#10" or "#12". */
+export function isDebtOfSale(description: unknown, saleId: number): boolean {
+  if (typeof description !== 'string') return false;
+  const mark = saleDebtDescription(saleId);
+  for (let at = description.indexOf(mark); at !== -1; at = description.indexOf(mark, at + 1)) {
+    if (!/\d/.test(description.charAt(at + mark.length))) return true;
+  }
+  return false;
+}
+
+/** What the reversed debt of an edited sale had received, to be carried by its new debt. */
+export interface CarriedPayments {
+  /** The client of the reversed debt. */
+  clientId?: number;
+  /** The sum of its payment lines. */
+  paid: number;
+  paymentHistory: CreditPayment[];
+}
+
+const NOTHING_CARRIED: CarriedPayments = { paid: 0, paymentHistory: [] };
+
+const figure = (value: unknown): number => (typeof value === 'number' && !Number.isNaN(value) ? value : 0);
+
+/**
+ * Undoes what the stored sale's last posting wrote besides its lines: its journal entry, and for
+ * a sale on credit the balance change and the debt. Runs inside the posting's transaction.
+ *
+ * The balance falls by what remains on the sale's debt, not by the sale's whole total: what the
+ * client already paid was taken off the balance by the settlements, and the new debt carries
+ * those payments (returned here). Only when no debt of the sale is found (moved to another
+ * contact or deleted by hand) does the balance fall by the old total, never below 0.
+ */
+export async function reverseSaleEffects(
+  sale: Sale & { id: number },
+  database: ShopDatabase = db,
+): Promise<CarriedPayments> {
+  // A sale's entry is written with the shift of its posting, which the sale records too, so the
+  // shift's entries hold it; reading the whole journal would cost seconds at a few years.
+  const candidates =
+    typeof sale.shiftId === 'number'
+      ? await database.financialTransactions.where('shiftId').equals(sale.shiftId).toArray()
+      : await database.financialTransactions.toArray();
+  const entryIds = candidates
+    .filter((entry) => entry.referenceType === SALE_REFERENCE_TYPE && entry.referenceId === sale.id)
+    .map((entry) => entry.id as number);
+  if (entryIds.length > 0) await database.financialTransactions.bulkDelete(entryIds);
+
+  const clientId = sale.customerId;
+  if (!sale.isCredit || typeof clientId !== 'number') return NOTHING_CARRIED;
+
+  const debts = (await database.credits.where('contactId').equals(clientId).toArray()).filter((debt) =>
+    isDebtOfSale(debt.description, sale.id),
+  );
+  const client = await database.contacts.get(clientId);
+  if (client) {
+    let remaining = 0;
+    for (const debt of debts) remaining += creditRemaining(debt);
+    const balance =
+      debts.length > 0
+        ? storedBalance(client.balance) - remaining
+        : Math.max(0, storedBalance(client.balance) - figure(sale.totalAmount));
+    await database.contacts.put({ ...client, balance });
+  }
+  if (debts.length > 0) await database.credits.bulkDelete(debts.map((debt) => debt.id as number));
+
+  let paid = 0;
+  const paymentHistory: CreditPayment[] = [];
+  for (const debt of debts) {
+    paid += creditPaidTotal(debt);
+    if (Array.isArray(debt.paymentHistory)) paymentHistory.push(...debt.paymentHistory);
+  }
+  return { clientId, paid, paymentHistory };
+}
+
+/** Payments already made can only follow the sale to a debt of the same client that covers them. */
+function checkCarriedPayments(carried: CarriedPayments, draft: SaleDraft, clientId: number | undefined, total: number) {
+  if (carried.paid <= 0) return;
+  if (!draft.isCredit || clientId !== carried.clientId) throw new SaleRefusal(paidDebtKeepsClient(carried.paid));
+  if (total < carried.paid) throw new SaleRefusal(totalBelowPaid(total, carried.paid));
+}
+
+/** One sale line's change of stock: "OUT" takes it from stock, "ADJUST" gives a returned line back. */
+interface SaleStockLine {
+  productId: number;
+  type: 'OUT' | 'ADJUST';
+  quantity: number;
+  /** The unit cost the movement carries, from the product as it stands then. */
+  cost: (product: Product) => number;
+  comment: string;
+}
+
+/**
+ * The stock changes of a sale's lines, in line order, each with its movement. Every product is
+ * read once and written once with its final stock: a later line sees what the earlier ones left,
+ * as it would reading the product again inside the transaction, for a few store requests instead
+ * of four per line. A line whose product no longer exists changes nothing. An "OUT" that finds
+ * less stock than its quantity fails the whole posting before anything of these lines is written.
+ */
+async function writeStockLines(database: ShopDatabase, lines: readonly SaleStockLine[], now: Date): Promise<void> {
+  const productIds = [...new Set(lines.map((line) => line.productId))];
+  const stored = await database.products.bulkGet(productIds);
+  const products = new Map<number, Product & { id: number }>();
+  stored.forEach((product, index) => {
+    if (product) products.set(productIds[index], { ...product, id: productIds[index] });
+  });
+  const movements: StockMovement[] = [];
+  for (const line of lines) {
+    const product = products.get(line.productId);
+    if (!product) continue;
+    const previousStock = stockOf(product);
+    if (line.type === 'OUT' && previousStock < line.quantity) throw new Error(stockRefusal(product.name, previousStock));
+    const newStock = line.type === 'OUT' ? previousStock - line.quantity : previousStock + line.quantity;
+    movements.push(
+      buildStockMovement({
+        productId: product.id,
+        type: line.type,
+        date: now,
+        quantity: line.quantity,
+        previousStock,
+        newStock,
+        costPriceAtTime: line.cost(product),
+        comment: line.comment,
+      }),
+    );
+    product.currentStock = newStock;
+    product.lastUpdated = now;
+  }
+  if (movements.length === 0) return;
+  const changed = new Set(movements.map((movement) => movement.productId));
+  await database.products.bulkPut([...products.values()].filter((product) => changed.has(product.id)));
+  await database.stockMovements.bulkAdd(movements);
+}
+
+/** The edited sale's stored lines given back to stock, in the order they were written; answers their ids. */
+async function returnStoredLines(database: ShopDatabase, saleId: number, now: Date): Promise<number[]> {
+  const items = await database.saleItems.where('saleId').equals(saleId).toArray();
+  await writeStockLines(
+    database,
+    items.map((item) => ({
+      productId: item.productId,
+      type: 'ADJUST',
+      quantity: figure(item.quantity),
+      cost: (product) => item.costAtSale || product.buyPrice || 0,
+      comment: `Modification vente #${saleId} — retour ancienne ligne`,
+    })),
+    now,
+  );
+  return items.map((item) => item.id as number);
+}
+
+/** The edited sale's record: every field of a sale set again, those now absent removed. */
+function editedSale(stored: Sale & { id: number }, next: Sale): Sale {
+  const record: Record<string, unknown> = { ...stored };
+  for (const field of SALE_FIELDS) {
+    const value = next[field];
+    if (value === undefined) delete record[field];
+    else record[field] = value;
+  }
+  return record as unknown as Sale;
+}
+
+/** The debt of a sale on credit; with payments carried over from its previous posting, their history and what is left. */
+function saleDebt(saleId: number, clientId: number, total: number, now: Date, dueDate: Date | undefined, carried: CarriedPayments): Credit {
+  const debt: Credit = {
+    contactId: clientId,
+    type: CreditType.CUSTOMER_CREDIT,
+    amount: total,
+    originalAmount: total,
+    date: now,
+    status: 'PENDING',
+    description: saleDebtDescription(saleId),
+  };
+  if (dueDate) debt.dueDate = dueDate;
+  if (carried.paymentHistory.length > 0 || carried.paid > 0) {
+    const remainder = total - carried.paid;
+    debt.amount = remainder > 0 ? remainder : 0;
+    debt.remainingAmount = debt.amount;
+    debt.paymentHistory = carried.paymentHistory;
+    debt.status = remainder <= 0 ? 'PAID' : carried.paid > 0 ? 'PARTIAL' : 'PENDING';
+  }
+  return debt;
+}
+
+/**
+ * Posts the draft in one transaction and returns the sale number. Any failure (a line's stock
+ * too low, the edited sale gone, a refusal, a failed write) rolls everything back, the walk-in
+ * client included, and reaches the caller.
+ */
+export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatabase = db): Promise<number> {
+  const { total, profit } = cartTotals(draft.cart, draft.vatRate);
+  const editingId = draft.editingSaleId;
+  const edited = editingId !== undefined;
+  return writeTransaction(
+    SALE_TABLES,
+    async () => {
+      const now = new Date();
+      let clientId = draft.clientId;
+      if (draft.isCredit && clientId === undefined) {
+        clientId = (await database.contacts.add(walkInClient(draft))) as number;
+      }
+
+      let saleId: number;
+      let carried = NOTHING_CARRIED;
+      if (edited) {
+        const stored = await database.sales.get(editingId);
+        if (!stored) throw new Error(SALE_NOT_FOUND);
+        const storedSale = stored as Sale & { id: number };
+        const oldLineIds = await returnStoredLines(database, editingId, now);
+        carried = await reverseSaleEffects(storedSale, database);
+        checkCarriedPayments(carried, draft, clientId, total);
+        await database.saleItems.bulkDelete(oldLineIds);
+        const next = saleRecord(draft, { date: storedSale.date ?? now, customerId: clientId, total, profit, shiftId });
+        await database.sales.put(editedSale(storedSale, next));
+        saleId = editingId;
+      } else {
+        saleId = (await database.sales.add(
+          saleRecord(draft, { date: now, customerId: clientId, total, profit, shiftId }),
+        )) as number;
+      }
+
+      const comment = saleComment(saleId, edited);
+      await database.saleItems.bulkAdd(
+        draft.cart.map((line) => ({
+          saleId,
+          productId: line.productId,
+          quantity: line.quantity,
+          priceAtSale: line.price,
+          costAtSale: line.cost,
+          profitAtSale: (line.price - line.cost) * line.quantity,
+        })),
+      );
+      await writeStockLines(
+        database,
+        draft.cart.map((line) => ({
+          productId: line.productId,
+          type: 'OUT',
+          quantity: line.quantity,
+          cost: (product) => product.buyPrice,
+          comment,
+        })),
+        now,
+      );
+
+      if (!draft.isCredit) {
+        await database.financialTransactions.add({
+          date: now,
+          type: TransactionType.INCOME,
+          amount: total,
+          category: SALE_INCOME_CATEGORY,
+          description: comment,
+          referenceId: saleId,
+          referenceType: SALE_REFERENCE_TYPE,
+          shiftId,
+        });
+      } else {
+        // A sale on credit is never stored without its debt.
+        const client = clientId === undefined ? undefined : await database.contacts.get(clientId);
+        if (!client || clientId === undefined) throw new SaleRefusal(CLIENT_GONE);
+        const debt = saleDebt(saleId, clientId, total, now, settlementDay(draft), carried);
+        await adjustContactBalance(database, clientId, total - carried.paid);
+        await database.credits.add(debt);
+      }
+      return saleId;
+    },
+    database,
+  );
+}
