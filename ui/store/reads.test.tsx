@@ -1,6 +1,13 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { exportBackup, serializeBackup } from '../backup/exportBackup';
+import { restoreBackup } from '../backup/restoreBackup';
+import { buildShopRecords } from '../backup/shopFixture';
+import { settleDebts } from '../debts/settlement';
 import { removeProductWithMovements } from '../products/productDeletion';
+import { postSale } from '../sales/postSale';
+import { EMPTY_SALE_FIELDS, type SaleFields } from '../sales/saleDraft';
+import { readSaleForEdit } from '../sales/saleEdit';
 import { ShopDatabase, TABLE_NAMES } from './db';
 import { updateRecord } from './records';
 import { preloadTables, useFirstRow, useIndexOrder, useIndexRange, useTableRows, useUnindexedRows, warmUpWhenPreloaded } from './reads';
@@ -9,6 +16,8 @@ import { BULK_WRITE_ROWS } from './changeFeed';
 import { LOAD_CHUNK_ROWS } from './tableSnapshot';
 import { writeTransaction } from './transaction';
 import type { Credit, FinancialTransaction, Product, Sale, SaleItem, StockMovement } from './types';
+
+vi.mock('../bridge/messages', () => ({ askConfirmation: vi.fn(async () => true), showMessage: vi.fn() }));
 
 // Every screen's lists must equal what a fresh read of the store gives, after every kind of write
 // the program makes, and never show a write that did not commit.
@@ -136,10 +145,10 @@ async function mounted() {
 const current = (view: { result: { current: States } }) =>
   Object.fromEntries(Object.entries(view.result.current).map(([name, state]) => [name, state.value])) as Record<ReadName, unknown>;
 
-// Writes of the shapes the program makes.
+// Writes of the shapes the program makes, written out here.
 type Write = (db: ShopDatabase) => Promise<unknown>;
 
-const postSale: Write = (db) =>
+const shapedSale: Write = (db) =>
   writeTransaction(['sales', 'saleItems', 'products', 'stockMovements', 'financialTransactions', 'contacts', 'credits', 'shifts'], async () => {
     const now = day(4);
     const saleId = (await db.sales.add({
@@ -157,7 +166,7 @@ const postSale: Write = (db) =>
     await db.financialTransactions.add(entry(now, 4500, { description: `Vente #${saleId}`, referenceId: saleId, referenceType: 'SALE', shiftId: 2 }));
   }, db);
 
-const editSale: Write = (db) =>
+const shapedEdit: Write = (db) =>
   writeTransaction(['sales', 'saleItems', 'products', 'stockMovements', 'financialTransactions', 'contacts', 'credits', 'shifts'], async () => {
     const now = day(5);
     for (const line of await db.saleItems.where('saleId').equals(1).toArray()) {
@@ -210,6 +219,46 @@ const restore: Write = (db) =>
     await db.financialTransactions.bulkPut([{ ...entry('pas une date', 10), id: 12 }, { ...entry(day(9), 20), id: 13 }]);
   }, db);
 
+// The program's own writers.
+const NO_DOCUMENTS = { printInvoice: async () => undefined, setDefaultInvoiceFormat: () => undefined };
+
+async function programSale(db: ShopDatabase, fields: Partial<SaleFields> = {}, quantities: Record<number, number> = { 1: 2, 2: 1 }): Promise<number> {
+  const cart = await Promise.all(Object.entries(quantities).map(async ([id, quantity]) => {
+    const stored = (await db.products.get(Number(id)))!;
+    return { rowId: `ligne-${id}`, productId: stored.id!, name: stored.name, quantity, price: stored.sellPrice, cost: stored.buyPrice, stock: stored.currentStock };
+  }));
+  const outcome = await postSale({ ...EMPTY_SALE_FIELDS, ...fields, cart, vatRate: 0 }, await db.shifts.get(2), { format: 'A4', remember: false }, db, NO_DOCUMENTS);
+  if (outcome.status !== 'posted') throw new Error('vente non enregistrée');
+  return outcome.saleId;
+}
+
+const programEdit: Write = async (db) => {
+  const saleId = await programSale(db, { isCredit: true, clientId: 1 });
+  const edit = await readSaleForEdit((await db.sales.get(saleId)) as Sale & { id: number }, db);
+  const cart = edit.cart.map((row) => ({ ...row, quantity: row.quantity + 1 }));
+  const outcome = await postSale({ ...edit.fields, isCredit: false, clientId: undefined, cart, vatRate: 0 }, await db.shifts.get(2), { format: 'A4', remember: false }, db, NO_DOCUMENTS);
+  if (outcome.status !== 'posted') throw new Error('modification non enregistrée');
+};
+
+const programSettlement: Write = async (db) => {
+  const outcome = await settleDebts({
+    contactName: 'Grossiste', credits: [(await db.credits.get(1))!], amountText: '3000', nextDueDay: '', reason: 'acompte',
+    withAccounting: true, place: 'credits-screen',
+  }, db);
+  if (outcome !== 'settled') throw new Error(`règlement : ${outcome}`);
+};
+
+const programRestore: Write = async (db) => {
+  const source = new ShopDatabase({ name: `${db.name}-source` });
+  const records = buildShopRecords(40);
+  await writeTransaction([...TABLE_NAMES], async () => {
+    for (const [table, rows] of Object.entries(records)) await source.table(table).bulkAdd(rows);
+  }, source);
+  const file = JSON.parse(serializeBackup(await exportBackup(source)));
+  source.close();
+  await restoreBackup(file, db);
+};
+
 const bulkRestore: Write = (db) =>
   writeTransaction([...TABLE_NAMES], async () => {
     for (const name of TABLE_NAMES) await db.table(name).clear();
@@ -218,8 +267,12 @@ const bulkRestore: Write = (db) =>
   }, db);
 
 const WRITES: Array<[string, Write]> = [
-  ['a sale over seven tables', postSale],
-  ['a sale edited (lines returned and replaced, its entry removed, a debt added)', async (db) => { await postSale(db); await editSale(db); }],
+  ['the posting of a cash sale', (db) => programSale(db)],
+  ['the posting of a sale on credit, then its edit into a cash sale', programEdit],
+  ['a debt settlement entered into the accounts', programSettlement],
+  ['the restore of a backup file', programRestore],
+  ['a sale over seven tables', shapedSale],
+  ['a sale edited (lines returned and replaced, its entry removed, a debt added)', async (db) => { await shapedSale(db); await shapedEdit(db); }],
   ['a debt settlement', settleDebt],
   ['a restock', restock],
   ['a stock correction that renames the product', correctStock],

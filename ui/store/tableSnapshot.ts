@@ -54,32 +54,37 @@ function readOnly(database: IDBDatabase, name: string): IDBObjectStore {
 }
 
 /**
- * Every record of a table in ascending id. The ids are read first (they are small); then the
- * records in chunks of `LOAD_CHUNK_ROWS` between known ids, several requests in flight, each in a
- * transaction of its own so that writes are not held up while a large table loads.
+ * Every record of a table in ascending id, in chunks of `LOAD_CHUNK_ROWS`, each in a transaction of
+ * its own so that writes are not held up while a large table loads. A table that fits in one
+ * chunk takes one request; for a longer one the remaining ids are read (they are small), then the
+ * records between them with several requests in flight.
  */
 export async function readWholeTable(database: Dexie, name: string): Promise<StoredRow[]> {
-  // A read through the library opens the database the way every read does (and fails once it was
-  // closed for good).
-  await database.table(name).limit(1).primaryKeys();
+  // Opened through the library as every read opens it (which fails once it was closed for good).
+  if (!database.isOpen()) await database.table(name).limit(1).primaryKeys();
   const store = database.backendDB();
-  const ids: number[] = [];
+  const first = (await answer(readOnly(store, name).getAll(undefined, LOAD_CHUNK_ROWS))) as StoredRow[];
+  for (const row of first) sharedRow(row);
+  if (first.length < LOAD_CHUNK_ROWS) return first;
+  const ids: number[] = [first[first.length - 1].id];
   for (;;) {
-    const after = ids.length === 0 ? undefined : IDBKeyRange.lowerBound(ids[ids.length - 1], true);
+    const after = IDBKeyRange.lowerBound(ids[ids.length - 1], true);
     const keys = (await answer(readOnly(store, name).getAllKeys(after, KEYS_PER_REQUEST))) as number[];
     for (const key of keys) ids.push(key);
     if (keys.length < KEYS_PER_REQUEST) break;
   }
-  const parts: StoredRow[][] = [];
+  // ids[0] is the last record read already; chunk k holds ids[k * n + 1] to ids[(k + 1) * n].
+  const parts: StoredRow[][] = [first];
+  const chunks = Math.ceil((ids.length - 1) / LOAD_CHUNK_ROWS);
   let next = 0;
   const fetchChunks = async () => {
-    while (next * LOAD_CHUNK_ROWS < ids.length) {
+    while (next < chunks) {
       const part = next++;
-      const first = ids[part * LOAD_CHUNK_ROWS];
-      const last = ids[Math.min(ids.length, (part + 1) * LOAD_CHUNK_ROWS) - 1];
-      const rows = (await answer(readOnly(store, name).getAll(IDBKeyRange.bound(first, last)))) as StoredRow[];
+      const low = ids[part * LOAD_CHUNK_ROWS + 1];
+      const high = ids[Math.min(ids.length - 1, (part + 1) * LOAD_CHUNK_ROWS)];
+      const rows = (await answer(readOnly(store, name).getAll(IDBKeyRange.bound(low, high)))) as StoredRow[];
       for (const row of rows) sharedRow(row);
-      parts[part] = rows;
+      parts[part + 1] = rows;
     }
   };
   await Promise.all(Array.from({ length: LOAD_REQUESTS_IN_FLIGHT }, fetchChunks));

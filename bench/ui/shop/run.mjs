@@ -3,73 +3,18 @@
 // headless chromium; one table of figures, targets and ratios against bare passes per engine.
 // Exit status 1 when the shop's engine misses a target (the headless engine when the shell is not
 // run).
-import { createHash } from 'node:crypto';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startHeadless, startShell, TEST_SHELL_BINARY } from './engines.mjs';
+import { TEST_SHELL_BINARY } from './engines.mjs';
+import { forwardConsole, log, preparedProfile, skipSockets, start } from './prepare.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
-const SEED = Number(process.env.BENCH_SEED ?? 20_261_216);
-const SCALE = Number(process.env.BENCH_SCALE ?? 1);
 const ENGINES = (process.env.BENCH_ENGINES ?? 'shell,headless').split(',').map((name) => name.trim()).filter(Boolean);
 const ONLY = process.env.BENCH_SCREENS ? process.env.BENCH_SCREENS.split(',') : undefined;
 const TARGET_MS = { start: 2_000, tab: 500, key: 100, write: 200, task: 200 };
 const kit = readFileSync(path.join(here, 'dist/kit.js'), 'utf8');
-const CACHE = path.join(here, '.cache');
-
-const log = (text) => console.log(`${new Date().toISOString().slice(11, 19)} ${text}`);
-
-// The prepared database is kept per engine, seed, scale, fixture and day ("today" must hold the
-// day's sales), and copied before every run so that each run starts from the same records.
-function preparedKey(engine) {
-  const fixture = createHash('sha256').update(readFileSync(path.join(here, 'kit/fixture.ts'))).digest('hex').slice(0, 12);
-  const now = new Date();
-  const day = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
-  return `${engine}-seed${SEED}-scale${SCALE}-${fixture}-${day}`;
-}
-
-const start = (engine, folder, options) => (engine === 'shell' ? startShell(folder, options) : startHeadless(folder));
-// The shell's profile is in its HOME; the headless engine's is the folder itself.
-const skipSockets = (source) => !source.endsWith(`${path.sep}.runtime`) && !/Singleton(Lock|Socket|Cookie)$/.test(source);
-
-function forwardConsole(session) {
-  session.page.on('console', (message) => {
-    const text = message.text();
-    if (text.startsWith('[banc]')) log(`${session.name}: ${text}`);
-    else if (message.type() === 'error') log(`${session.name}: console error: ${text}`);
-  });
-  session.page.on('pageerror', (error) => log(`${session.name}: page error: ${error}`));
-}
-
-async function prepared(engine) {
-  mkdirSync(CACHE, { recursive: true });
-  const key = preparedKey(engine);
-  const folder = path.join(CACHE, key);
-  if (existsSync(path.join(folder, 'meta.json'))) return { folder: path.join(folder, 'profile'), meta: JSON.parse(readFileSync(path.join(folder, 'meta.json'), 'utf8')) };
-  for (const old of readdirSync(CACHE)) if (old.startsWith(`${engine}-`)) rmSync(path.join(CACHE, old), { recursive: true, force: true });
-  const profile = path.join(folder, 'profile');
-  mkdirSync(profile, { recursive: true });
-  log(`${engine}: writing the five-year shop into a fresh profile (once a day; this takes minutes)`);
-  const session = await start(engine, profile);
-  forwardConsole(session);
-  try {
-    await session.page.evaluate(kit);
-    const info = { seed: SEED, scale: SCALE, madeAt: Date.now() };
-    const began = Date.now();
-    const counts = await session.page.evaluate((fixture) => window.shopBench.fill(fixture), info);
-    log(`${engine}: ${JSON.stringify(counts)} in ${((Date.now() - began) / 1000).toFixed(0)} s`);
-    const meta = { info, counts, fillSeconds: (Date.now() - began) / 1000 };
-    await session.close();
-    writeFileSync(path.join(folder, 'meta.json'), JSON.stringify(meta));
-    return { folder: profile, meta };
-  } catch (error) {
-    await session.close();
-    rmSync(folder, { recursive: true, force: true });
-    throw error;
-  }
-}
 
 // Installed before the interface's own scripts: what the start screen's figures show, each time
 // they change, with the page's clock. Questions are answered yes, messages dismissed.
@@ -84,6 +29,16 @@ const START_PROBE = `(() => {
     if (key !== last) { last = key; timeline.push({ t: performance.now(), texts }); }
   };
   new MutationObserver(record).observe(document, { childList: true, subtree: true, characterData: true });
+  // How long the engine takes to open the database (the first open of a process reads the store).
+  const open = IDBFactory.prototype.open;
+  IDBFactory.prototype.open = function (...args) {
+    const request = open.apply(this, args);
+    if (window.__databaseOpen === undefined && args[0] === 'DravolinDb') {
+      const opening = (window.__databaseOpen = { start: performance.now() });
+      request.addEventListener('success', () => (opening.done = performance.now()));
+    }
+    return request;
+  };
   window.confirm = () => true;
   window.alert = () => undefined;
 })();`;
@@ -100,7 +55,7 @@ async function startSettled(page, quietMs = 4_000, timeoutMs = 180_000) {
 }
 
 async function runEngine(engine) {
-  const { folder, meta } = await prepared(engine);
+  const { folder, meta } = await preparedProfile(engine);
   const copy = mkdtempSync(path.join(tmpdir(), `shop-bench-${engine}-`));
   cpSync(folder, copy, { recursive: true, filter: skipSockets });
   const figures = [];
@@ -115,11 +70,14 @@ async function runEngine(engine) {
     await startSettled(session.page);
     await session.page.evaluate(kit);
     const shown = await session.page.evaluate(() => window.shopBench.start(window.__startTimeline));
+    const opening = await session.page.evaluate(() => window.__databaseOpen);
+    const openMs = opening?.done === undefined ? undefined : opening.done - opening.start;
     const processMs = Math.max(0, firstPage - session.startedAt);
     figures.push({
       screen: 'Accueil', measure: 'program start to the dashboard figures shown', kind: 'start',
       ms: shown.shownAt === undefined ? Infinity : processMs + shown.shownAt, bareMs: shown.bareMs,
-      note: shown.shownAt === undefined ? 'never showed the right figures' : `process to page ${processMs.toFixed(0)} ms + page to figures ${shown.shownAt.toFixed(0)} ms`,
+      note: shown.shownAt === undefined ? 'never showed the right figures'
+        : `process to page ${processMs.toFixed(0)} ms + page to figures ${shown.shownAt.toFixed(0)} ms, of which the engine's opening of the database ${openMs?.toFixed(0) ?? '?'} ms`,
     });
     if (engine === 'shell') {
       // The screens' steps need their questions answered: the same program with scripted dialogs.

@@ -5,6 +5,8 @@
 # engines' versions and a table of figures, targets and ratios against bare passes.
 # Exit status 1 when the shop's engine misses a target.
 #   BENCH_ENGINES=shell,headless  BENCH_SCREENS=products,accounting  BENCH_SCALE=1  BENCH_SEED=20261216
+# `run.sh soak`: the soak run instead, 10,000 sales through the quick sale in the shell
+# (SOAK_SALES=10000); exit status 1 when memory grows by 50 MB or the last sales slow down.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -33,4 +35,4 @@ if [ -z "${DISPLAY:-}" ]; then
   openbox >/dev/null 2>&1 &
   wm=$!
 fi
-node "$here/run.mjs"
+if [ "${1:-}" = soak ]; then node "$here/soak.mjs"; else node "$here/run.mjs"; fi

@@ -5,6 +5,8 @@ import { fillShop, readTables } from './fill';
 import type { FixtureInfo, FixtureTable } from './fixture';
 import { SCREENS } from './screens';
 import { DASHBOARD_TABLES, FIGURE_IDS, startFigure } from './screens/dashboard';
+import { addFirstTile } from './screens/sales';
+import { button, byTestId, clickTab, timed } from './driver';
 
 const log = (text: string) => console.log(`[banc] ${text}`);
 
@@ -32,7 +34,25 @@ async function start(timeline: ReadonlyArray<{ t: number; texts: string[] }>) {
   return startFigure(tables as never, timeline);
 }
 
+/** Opens the quick sale and waits for its tiles. */
+async function openSaleScreen(): Promise<void> {
+  await timed(() => clickTab('pos'), () => (byTestId('product-tiles')?.childElementCount ?? 0) > 0, 'vente rapide');
+}
+
+/** Posts `count` sales of one unit one after another; answers each one's time to its success screen. */
+async function postSales(count: number): Promise<number[]> {
+  const times: number[] = [];
+  for (let i = 0; i < count; i += 1) {
+    await addFirstTile();
+    times.push(await timed(() => button('Valider la Transaction').click(), () => document.body.textContent!.includes('Vente Validée !'), 'vente'));
+    await timed(() => button('Nouvelle Vente').click(), () => (byTestId('product-tiles')?.childElementCount ?? 0) > 0, 'nouvelle vente');
+  }
+  return times;
+}
+
 const api = {
+  openSaleScreen,
+  postSales,
   fill: (info: FixtureInfo) => fillShop(info, log),
   run: runScreens,
   start,

@@ -6,6 +6,7 @@ import { debtsBench } from './debts';
 import { inventoryBench } from './inventory';
 import { journalBench } from './journal';
 import { productsBench } from './products';
+import { salesBench } from './sales';
 import { shiftBench } from './shift';
 
-export const SCREENS: readonly ScreenBench[] = [dashboardBench, shiftBench, contactsBench, productsBench, journalBench, debtsBench, inventoryBench];
+export const SCREENS: readonly ScreenBench[] = [dashboardBench, shiftBench, contactsBench, productsBench, journalBench, debtsBench, inventoryBench, salesBench];

@@ -1,0 +1,96 @@
+// The soak run: 10,000 sales posted one after another through the quick-sale screen of the real
+// shell, on the five-year shop. Heap (after a collection) and process memory at the start and at
+// the end, and the time per sale of the last thousand against the first thousand.
+// Exit status 1 when memory grows by 50 MB or more, or the last thousand take over 1.2 times as long.
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startShell, TEST_SHELL_BINARY } from './engines.mjs';
+import { preparedProfile } from './prepare.mjs';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+const SALES = Number(process.env.SOAK_SALES ?? 10_000);
+const BATCH = 250;
+const GROWTH_LIMIT_MB = 50;
+const SLOWDOWN_LIMIT = 1.2;
+const kit = readFileSync(path.join(here, 'dist/kit.js'), 'utf8');
+const log = (text) => console.log(`${new Date().toISOString().slice(11, 19)} ${text}`);
+
+/** Resident memory of the shell and of every process it started (the web engine's), in MiB. */
+function processTreeMiB(root) {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const inTree = (pid) => {
+    for (let current = pid; current > 1; current = parents.get(current) ?? 0) if (current === root) return true;
+    return false;
+  };
+  let kib = 0;
+  for (const pid of parents.keys()) {
+    if (!inTree(pid)) continue;
+    try {
+      const match = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (match) kib += Number(match[1]);
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return kib / 1024;
+}
+
+async function memory(session, cdp) {
+  await cdp.send('HeapProfiler.collectGarbage');
+  await new Promise((resolve) => setTimeout(resolve, 1_000));
+  await cdp.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+  return { heapMiB: usedSize / 2 ** 20, processMiB: processTreeMiB(session.pid) };
+}
+
+const { folder } = await preparedProfile('shell');
+const copy = mkdtempSync(path.join(tmpdir(), 'shop-soak-'));
+cpSync(folder, copy, { recursive: true, filter: (source) => !source.endsWith(`${path.sep}.runtime`) });
+const script = path.join(copy, 'dialog-script.json');
+writeFileSync(script, JSON.stringify({ message: Array(SALES * 3).fill('Yes') }));
+let session;
+let failed = true;
+try {
+  session = await startShell(copy, { binary: TEST_SHELL_BINARY, env: { VELORANE_TEST_DIALOG_SCRIPT: script, VELORANE_TEST_DIALOG_LOG: '/dev/null' } });
+  session.page.on('console', (message) => message.text().startsWith('[banc]') && log(message.text()));
+  const cdp = await session.page.context().newCDPSession(session.page);
+  await session.page.evaluate(kit);
+  await session.page.evaluate(() => window.shopBench.openSaleScreen());
+  // The tables the screen reads are in memory before the first measure.
+  await new Promise((resolve) => setTimeout(resolve, 20_000));
+  const before = await memory(session, cdp);
+  log(`start: heap ${before.heapMiB.toFixed(1)} MiB, processes ${before.processMiB.toFixed(0)} MiB`);
+  const times = [];
+  while (times.length < SALES) {
+    times.push(...(await session.page.evaluate((count) => window.shopBench.postSales(count), Math.min(BATCH, SALES - times.length))));
+    if (times.length % 1_000 === 0) log(`${times.length} sales, last ${BATCH}: ${(times.slice(-BATCH).reduce((a, b) => a + b, 0) / BATCH).toFixed(0)} ms each`);
+  }
+  const after = await memory(session, cdp);
+  const mean = (list) => list.reduce((a, b) => a + b, 0) / list.length;
+  const [first, last] = [mean(times.slice(0, 1_000)), mean(times.slice(-1_000))];
+  const heapGrowth = after.heapMiB - before.heapMiB;
+  const processGrowth = after.processMiB - before.processMiB;
+  console.log(`\nengine: ${session.engine}`);
+  console.table([
+    { measure: 'JavaScript heap after a collection', start: `${before.heapMiB.toFixed(1)} MiB`, end: `${after.heapMiB.toFixed(1)} MiB`, change: `${heapGrowth.toFixed(1)} MiB`, target: `< ${GROWTH_LIMIT_MB} MB`, met: heapGrowth < GROWTH_LIMIT_MB ? 'yes' : 'NO' },
+    { measure: 'process memory (shell and engine)', start: `${before.processMiB.toFixed(0)} MiB`, end: `${after.processMiB.toFixed(0)} MiB`, change: `${processGrowth.toFixed(0)} MiB`, target: `< ${GROWTH_LIMIT_MB} MB`, met: processGrowth < GROWTH_LIMIT_MB ? 'yes' : 'NO' },
+    { measure: 'time per sale, first 1,000 (mean)', start: `${first.toFixed(0)} ms`, end: '', change: '', target: '', met: '' },
+    { measure: 'time per sale, last 1,000 (mean)', start: `${last.toFixed(0)} ms`, end: '', change: `${(last / first).toFixed(2)}×`, target: `≤ ${SLOWDOWN_LIMIT}×`, met: last / first <= SLOWDOWN_LIMIT ? 'yes' : 'NO' },
+  ]);
+  failed = !(heapGrowth < GROWTH_LIMIT_MB && processGrowth < GROWTH_LIMIT_MB && last / first <= SLOWDOWN_LIMIT);
+} finally {
+  await session?.close();
+  rmSync(copy, { recursive: true, force: true });
+}
+process.exitCode = failed ? 1 : 0;
