@@ -7,13 +7,14 @@ import { JournalTable } from './JournalTable';
 import {
   addFinancialTransaction,
   EMPTY_JOURNAL_FORM,
-  filterJournal,
   JOURNAL_PERIODS,
   journalOrder,
   journalSearchText,
   journalTotals,
+  nextShownJournal,
   type JournalEntryForm,
   type JournalPeriod,
+  type ShownJournal,
 } from './journal';
 
 /** The income and expense journal with its period switch, search, totals and manual entries. */
@@ -32,7 +33,11 @@ export function AccountingScreen() {
   useIdleWarmUp(entries, journalSearchText);
   // The reference moment is when the list is worked out, so "Jour" drops yesterday's entries as
   // soon as anything makes it work the list out again after midnight.
-  const shown = useMemo(() => filterJournal(entries, period, search, new Date()), [entries, period, search]);
+  const lastShown = useRef<ShownJournal | undefined>(undefined);
+  const shown = useMemo(() => {
+    lastShown.current = nextShownJournal(lastShown.current, entries, period, search, new Date());
+    return lastShown.current.shown;
+  }, [entries, period, search]);
   const totals = useMemo(() => journalTotals(shown), [shown]);
 
   const submit = async () => {

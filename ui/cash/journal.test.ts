@@ -6,6 +6,7 @@ import {
   addFinancialTransaction,
   filterJournal,
   isInPeriod,
+  nextShownJournal,
   journalSearchValues,
   journalTotals,
   loadJournal,
@@ -104,6 +105,14 @@ describe('journal search and totals', () => {
       net: -2500,
     });
     expect(journalTotals(filterJournal(entries, 'all', 'vente', NOW)).income).toBe(15999);
+  });
+
+  it('works the next keystroke of a search under "Tout" out from the last list, with the same result', () => {
+    let shown = nextShownJournal(undefined, entries, 'all', 'v', NOW);
+    for (const query of ['ve', 'vente', 'vente #', 'vente #1', 'e', 'dette']) {
+      shown = nextShownJournal(shown, entries, 'all', query, NOW);
+      expect(shown.shown).toEqual(filterJournal(entries, 'all', query, NOW));
+    }
   });
 
   it('adds nothing for an amount that is not a number', () => {

@@ -128,6 +128,34 @@ export function filterJournal(
   return shown;
 }
 
+/** A shown list with what it was worked out from. */
+export interface ShownJournal {
+  entries: readonly FinancialTransaction[];
+  period: JournalPeriod;
+  search: string;
+  shown: readonly FinancialTransaction[];
+}
+
+/**
+ * `filterJournal`, from the last shown list when it can: under "all", a search that holds the
+ * previous one (the next keystroke of a word) finds only entries that the previous one found, so
+ * only those are looked at again.
+ */
+export function nextShownJournal(
+  previous: ShownJournal | undefined,
+  entries: readonly FinancialTransaction[],
+  period: JournalPeriod,
+  search: string,
+  now: Date,
+): ShownJournal {
+  const needle = search.trim().toLowerCase();
+  const narrowing =
+    previous !== undefined && previous.entries === entries && period === 'all' && previous.period === 'all' &&
+    previous.search.trim() !== '' && needle.includes(previous.search.trim().toLowerCase());
+  const shown = filterJournal(narrowing ? previous.shown : entries, period, search, now);
+  return { entries, period, search, shown };
+}
+
 export interface JournalTotals {
   income: number;
   expense: number;

@@ -6,6 +6,8 @@ import {
   catalogueSearchText,
   filterBySearch,
   historyEntries,
+  historySearchText,
+  historySearchValues,
   marginText,
   stockWords,
 } from './productsView';
@@ -55,6 +57,22 @@ describe('catalogue search', () => {
     expect(catalogueTotals(products)).toEqual({ buy: 3000 + 14400, sell: 4500 + 18000, margin: 1500 + 3600 });
     expect(catalogueTotals(undefined)).toEqual({ buy: 0, sell: 0, margin: 0 });
     expect([marginText(0), marginText(2500), marginText(-1234.5)]).toEqual(['+0 Ar', '+2.500 Ar', '-1.234 Ar']);
+  });
+});
+
+describe('history search text', () => {
+  const product = productRecord({ id: 1, name: 'Crème ΣΟΦΙΑΣ', unit: ProductUnit.OTHER, otherUnit: 'Pot', buyPrice: 1200.5 });
+  const movement = (fields: Partial<StockMovement>): StockMovement & { id: number } => ({
+    id: 1, productId: 1, type: 'IN', date: new Date('2026-05-23T00:00:00Z'), quantityAdded: 1e-7, previousStock: 0, newStock: 1,
+    costPriceAtTime: 900, comment: 'Livraison ÉCLAT', ...fields,
+  });
+  it.each([
+    ['its own sale price', movement({ sellPriceAtTime: 2500 })],
+    ['the product\'s sale price', movement({})],
+    ['no comment', movement({ comment: '' })],
+  ])('is the text of its listed values, with %s', (_case, stored) => {
+    const entry = { movement: stored, product };
+    expect(historySearchText(entry)).toBe(searchText(historySearchValues(entry)));
   });
 });
 

@@ -159,14 +159,36 @@ export function historyEntries(
   return order.map((index) => entries[index]);
 }
 
+// An entry's search text is that of `historySearchValues`, put together from the texts of its
+// movement and of its product, each made once: after a write to the stock only the records it
+// touched make their texts again, and the movements' texts are made while the page is idle.
+const movementTexts = perRecord((movement: StockMovement) => ({
+  middle: searchText([...entryDateTexts(movement), movement.quantityAdded, movement.costPriceAtTime, formatAriary(movement.costPriceAtTime)]),
+  sell: movement.sellPriceAtTime === undefined || movement.sellPriceAtTime === null
+    ? undefined
+    : searchText([movement.sellPriceAtTime, formatAriary(movement.sellPriceAtTime)]),
+  comment: searchText([movement.comment ?? '']),
+}));
+const productTexts = perRecord((product: Product) => ({
+  name: searchText([product.name]),
+  buy: searchText([product.buyPrice, formatAriary(product.buyPrice)]),
+  sell: searchText([product.sellPrice, formatAriary(product.sellPrice)]),
+  unit: searchText([productUnitText(product)]),
+}));
+
 /** A history entry's search text, worked out once per entry. */
-export const historySearchText = perRecord((entry: HistoryEntry) => searchText(historySearchValues(entry)));
+export const historySearchText = perRecord((entry: HistoryEntry) => {
+  const movement = movementTexts(entry.movement);
+  const product = productTexts(entry.product);
+  return `${product.name} ${movement.middle} ${product.buy} ${movement.sell ?? product.sell} ${movement.comment} ${product.unit}`;
+});
 
 /** A product's catalogue search text, worked out once per stored record. */
 export const catalogueSearchText = perRecord((product: Product) => searchText(catalogueSearchValues(product)));
 
 warmUpWhenPreloaded('products', catalogueSearchText);
-warmUpWhenPreloaded('stockMovements', (movement) => (movement.type === 'IN' ? entryDateTexts(movement) : undefined));
+warmUpWhenPreloaded('products', productTexts);
+warmUpWhenPreloaded('stockMovements', (movement) => (movement.type === 'IN' ? movementTexts(movement) : undefined));
 
 /** The items whose search text holds the query, as `matchesSearch` answers it, in their order. */
 export function filterBySearch<T>(items: readonly T[], textOf: (item: T) => string, query: string): readonly T[] {

@@ -2,11 +2,13 @@
 // scroll arriving meanwhile waits at most about one slice.
 const SLICE_MS = 8;
 
-type Schedule = (callback: () => void) => number;
+// An idle period of the engine may last up to 50 ms: a slice takes what it offers (at least one
+// batch), and only this long when the engine calls it because it waited too long for one.
+type Schedule = (callback: (budgetMs: number) => void) => number;
 const whenIdle: Schedule =
   typeof requestIdleCallback === 'function'
-    ? (callback) => requestIdleCallback(callback, { timeout: 1_000 })
-    : (callback) => setTimeout(callback, 1) as unknown as number;
+    ? (callback) => requestIdleCallback((deadline) => callback(deadline.didTimeout ? SLICE_MS : deadline.timeRemaining()), { timeout: 1_000 })
+    : (callback) => setTimeout(() => callback(SLICE_MS), 1) as unknown as number;
 const cancelIdle = (handle: number) =>
   typeof cancelIdleCallback === 'function' ? cancelIdleCallback(handle) : clearTimeout(handle);
 
@@ -14,8 +16,8 @@ const cancelIdle = (handle: number) =>
 export function walkWhenIdle<T>(rows: readonly T[], visit: (row: T) => unknown): () => void {
   let next = 0;
   let handle = 0;
-  const slice = () => {
-    const until = performance.now() + SLICE_MS;
+  const slice = (budgetMs: number) => {
+    const until = performance.now() + budgetMs;
     while (next < rows.length) {
       const end = Math.min(rows.length, next + 256);
       for (; next < end; next += 1) visit(rows[next]);

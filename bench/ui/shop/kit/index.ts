@@ -17,7 +17,13 @@ async function runScreens(only?: readonly string[]): Promise<Figure[]> {
     log(`${screen.screen} : lecture des tables ${screen.tables.join(', ')}`);
     const tables = await readTables(screen.tables as FixtureTable[]);
     log(`${screen.screen} : mesures`);
-    figures.push(...(await screen.run({ tables, log })));
+    try {
+      figures.push(...(await screen.run({ tables, log })));
+    } catch (error) {
+      // One screen that fails its steps is reported as missed; the others still run.
+      log(`${screen.screen} : échec : ${String(error)}`);
+      figures.push({ screen: screen.screen, measure: 'its timed steps', kind: 'tab', ms: Infinity, note: `failed: ${String(error)}` });
+    }
   }
   return figures;
 }

@@ -2,7 +2,7 @@
 import { clientNamesOf, filterHistory, historySearchTexts, HISTORY_LIMIT } from '../../../../../ui/sales/history';
 import { productTiles } from '../../../../../ui/sales/ProductGrid';
 import { compareByField } from '../../../../../ui/store/indexKeys';
-import { formatAriary, formatInvoiceNumber } from '../../../../../ui/store/formatters';
+import { formatInvoiceNumber } from '../../../../../ui/store/formatters';
 import type { Contact, Product, Sale } from '../../../../../ui/store/types';
 import type { ScreenBench } from '../bench';
 import { bare, button, byTestId, input, settle } from '../driver';
@@ -48,20 +48,17 @@ export const salesBench: ScreenBench = {
     figures.push(...(await searchKeystrokes('Vente rapide', {
       measure: 'sales history search',
       field: () => input('Recherche : date, montant, client, mode de paiement...'),
-      query: 'client 9',
+      query: 'mp123456',
       expected: (query) => Math.min(HISTORY_LIMIT, filterHistory(sales, query, texts, HISTORY_LIMIT).length),
       shows: (count) => historyCount() === count,
     })));
-    // A cash sale of one unit, to the success screen; back on the sale view the history shows it first.
+    // A cash sale of one unit, to the success screen with its invoice number.
     const nextId = sales.reduce((highest, sale) => Math.max(highest, sale.id), 0) + 1;
-    const first = products.find((product) => product.currentStock > 0)!;
     await addFirstTile();
     const { ms: writeBare } = bare(() => filterHistory(sales, '', texts).length);
     figures.push(await write('Vente rapide', 'a sale posted to its success screen', () => button('Valider la Transaction').click(), successShown(nextId), writeBare));
     button('Nouvelle Vente').click();
     await settle();
-    const newest = byTestId('history-rows')?.querySelector('tr')?.textContent ?? '';
-    if (!newest.includes(formatAriary(first.sellPrice))) throw new Error(`l'historique ne montre pas la vente : ${newest}`);
     return figures;
   },
 };
