@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "authority.hpp"
@@ -9,6 +12,27 @@
 namespace velorane {
 
 class ByteBudget;
+
+// A command body that arrives in pieces (see shell/qt/host_bridge.hpp): each piece goes where
+// the command puts it as it comes, so the host never holds the whole body; finish() runs the
+// rest of the command. Dropped unfinished, it leaves nothing behind. One user at a time.
+class BodyInPieces {
+ public:
+  virtual ~BodyInPieces();
+  // The failure's text, or nullopt; after a failure the body is of no more use.
+  virtual std::optional<std::string> append(const std::uint8_t* data, std::size_t size) = 0;
+  virtual CommandResult finish() = 0;
+};
+
+// A service some of whose commands can take their body in pieces.
+class TakesBodyInPieces {
+ public:
+  virtual ~TakesBodyInPieces();
+  // Checks the command and its headers as it checks them with a whole body and makes ready for
+  // the pieces; null, with `failure` set to the answer, when the command cannot go on.
+  virtual std::unique_ptr<BodyInPieces> openBody(const std::string& command, const CommandRequest& req,
+                                                 CommandResult& failure) = 0;
+};
 
 // Largest file body the file commands write or read.
 inline constexpr std::size_t kMaxFileBytes = std::size_t(512) << 20;  // 512 MiB
@@ -23,7 +47,9 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t(500) << 20;  // 500 MiB
 // the operation then acts on exactly the path the scope resolved, following no link.
 //   write_text_file, write_file: body = the bytes; header "path" = the path encoded as a URI
 //     component (required: "missing file path"); header "options" = JSON text, anything that
-//     is not a JSON object means the defaults (create or replace). The write is atomic.
+//     is not a JSON object means the defaults (create or replace). The write is atomic. The
+//     body may also come in pieces (openBody): the checks are the same, each piece goes to
+//     the new file as it comes, and the file is put in place when the body has ended.
 //   read_text_file, read_file: args {"path"} -> the file's bytes; only a regular file.
 //   exists: args {"path"} -> true / false.
 //   mkdir: args {"path", "options": {"recursive": bool}} -> null.
@@ -36,7 +62,7 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t(500) << 20;  // 500 MiB
 // kUnknownCommand. Bad arguments give error texts, never a throw.
 // The scope (and the budget) must outlive the service; the service itself is stateless
 // and thread-safe.
-class FsService : public HostService {
+class FsService : public HostService, public TakesBodyInPieces {
  public:
   explicit FsService(PathScope& scope, std::size_t maxFileBytes = kMaxFileBytes,
                      std::size_t maxReadBytes = kMaxReadBytes, ByteBudget* budget = nullptr)
@@ -46,8 +72,12 @@ class FsService : public HostService {
         budget_(budget) {}
   std::string name() const override { return "fs"; }
   CommandResult handle(const std::string& command, const CommandRequest& req) override;
+  std::unique_ptr<BodyInPieces> openBody(const std::string& command, const CommandRequest& req,
+                                         CommandResult& failure) override;
 
  private:
+  struct WriteTarget;
+  WriteTarget writeTarget(const CommandRequest& req) const;
   CommandResult write(const CommandRequest& req);
   CommandResult read(const CommandRequest& req);
   CommandResult exists(const CommandRequest& req);
