@@ -34,14 +34,15 @@ class TakesBodyInPieces {
                                                  CommandResult& failure) = 0;
 };
 
-// Largest file body the file commands write or read.
-inline constexpr std::size_t kMaxFileBytes = std::size_t(512) << 20;  // 512 MiB
-// Largest file a read returns: what one answer carries to the page safely, with a margin.
-// Measured in the real shell (bench/read_answer.mjs): byte answers of up to 1.5 GiB arrive
-// whole (at 2 GiB the page's engine refuses the answer, without crashing), costing the host
-// about the file's size and the page about twice; but the page cannot hold a text longer
-// than 2^29 - 24 characters (about 512 MiB), so a larger backup could not be read as text.
-inline constexpr std::size_t kMaxReadBytes = std::size_t(500) << 20;  // 500 MiB
+// Largest file the file commands write or read: a shop's backup, with room to grow (a busy
+// shop's file is about 110 MB a year). A body that comes in pieces costs the host a few of
+// them, never the whole; a read is held whole until the page has taken it.
+inline constexpr std::size_t kMaxFileBytes = std::size_t(1) << 30;  // 1 GiB
+// Largest file a read returns. Measured in the real shell (bench/read_answer.mjs): byte
+// answers of up to 1.5 GiB arrive whole (at 2 GiB the page's engine refuses the answer,
+// without crashing), costing the host about the file's size and the page about twice; the
+// page reads a backup's text piece by piece (ui/backup/backupReader.ts), never as one string.
+inline constexpr std::size_t kMaxReadBytes = kMaxFileBytes;
 
 // The file service "fs". Every path goes through the scope before anything is touched, and
 // the operation then acts on exactly the path the scope resolved, following no link.
@@ -56,7 +57,7 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t(500) << 20;  // 500 MiB
 // A relative path needs a base folder, `baseDir` in the options record (the "options"
 // header for the writes): "AppConfig", "AppData", "AppLocalData", "AppCache" or "AppLog".
 // A path that a link has replaced since the scope check is refused as "forbidden path".
-// A body above maxFileBytes (512 MiB unless given) and a file above the read limit (the
+// A body above maxFileBytes (1 GiB unless given) and a file above the read limit (the
 // smaller of maxReadBytes and maxFileBytes) are refused. With a budget, the bytes of every
 // read are held against it until its answer is gone. Other fs commands answer
 // kUnknownCommand. Bad arguments give error texts, never a throw.

@@ -152,7 +152,7 @@ TEST_F(FsServiceTest, WriteArgumentFailures) {
 }
 
 TEST_F(FsServiceTest, BodyAboveTheLimitIsRefused) {
-  EXPECT_EQ(kMaxFileBytes, 536870912u);
+  EXPECT_EQ(kMaxFileBytes, 1073741824u);
   FsService small(scope, 16);
   CommandRequest req;
   req.headers["path"] = encodeComponent(D("big.bin"));

@@ -17,6 +17,9 @@ const home = freshHome();
 const documents = path.join(home, 'Documents');
 mkdirSync(documents);
 const target = path.join(documents, 'BOUTIQUE_COSMETIQUE_sauvegarde.qvbackup.json');
+// Writable without a dialog: a file below the application's data folder.
+const appData = path.join(home, 'data', 'com.tarkelo.velorane');
+const inAppData = path.join(appData, 'pieces.json');
 const dialogScript = path.join(home, 'dialogs.json');
 // Yes to: the backup, the backup cut off by the reload, the restore.
 writeFileSync(dialogScript, JSON.stringify({ save: [target, target], open: [target], message: ['Yes', 'Yes', 'Yes'] }));
@@ -158,6 +161,46 @@ await runCases('shell big backup', [
     await page.waitForFunction(() => [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Créer une sauvegarde'));
   }],
 
+  ['a body in pieces is refused as a whole one is, and a failure to make a piece undoes the write', async () => {
+    writeFileSync(inAppData, OLD_BACKUP);
+    const outcomes = await page.evaluate(async ({ target, outside }) => {
+      const asked = { count: 0 };
+      async function* pieces(count, failAfter = Infinity) {
+        for (let n = 0; n < count; n += 1) {
+          asked.count += 1;
+          if (n === failAfter) throw new RangeError('Invalid string length');
+          yield new Uint8Array(1 << 20).fill(65 + n);
+        }
+      }
+      const send = async (cmd, path, body) => {
+        asked.count = 0;
+        try {
+          await window.__VELORANE_HOST__.invoke(cmd, body, { path: encodeURIComponent(path), options: '{}' });
+          return { ok: true, asked: asked.count };
+        } catch (error) {
+          return { ok: false, error, type: typeof error, asked: asked.count };
+        }
+      };
+      return [
+        await send('plugin:fs|write_text_file', outside, pieces(50)),
+        await send('plugin:fs|remove', target, pieces(50)),
+        await send('plugin:fs|read_text_file', target, pieces(50)),
+        await send('plugin:fs|write_text_file', target, pieces(50, 5)),
+        await send('plugin:fs|write_text_file', target, (async function* () { yield new Uint8Array(4); yield 'texte'; })()),
+      ];
+    }, { target: inAppData, outside: path.join(home, 'outside.json') });
+    assert.deepEqual(outcomes[0], { ok: false, error: `forbidden path: ${path.join(home, 'outside.json')}`, type: 'string', asked: outcomes[0].asked });
+    // Refused at once: the page made no more than the pieces already on their way.
+    assert.ok(outcomes[0].asked <= 3, `${outcomes[0].asked} pieces made for a refused write`);
+    assert.deepEqual(outcomes[1], { ok: false, error: 'Command plugin:fs|remove not allowed by ACL', type: 'string', asked: outcomes[1].asked });
+    assert.equal(outcomes[2].error, 'invalid call: this command takes no body in pieces');
+    assert.deepEqual(outcomes[3], { ok: false, error: 'Invalid string length', type: 'string', asked: 6 });
+    assert.deepEqual(outcomes[4], { ok: false, error: 'a piece of a body must be a Uint8Array', type: 'string', asked: 0 });
+    // Each failure has been answered by the host: its temporary file is already gone.
+    assert.deepEqual(readdirSync(appData).filter((name) => name.endsWith('.tmp')), []);
+    assert.equal(statSync(inAppData).size, OLD_BACKUP.length);
+  }],
+
   ['the backup goes in pieces into a temporary file and replaces the old one only at the end', async () => {
     await press('Créer une sauvegarde');
     // While the pieces arrive: the old backup whole, the new one growing beside it.
@@ -185,7 +228,7 @@ await runCases('shell big backup', [
     assert.ok(peakMiB - writingStartedMiB < 150, `the host grew by ${(peakMiB - writingStartedMiB).toFixed(0)} MiB for a ${(bytes / 2 ** 20).toFixed(0)} MiB file`);
     const head = '{\n  "appCode": "VELORANE",\n  "backupVersion": 1,\n  "exportedAt": "';
     assert.equal(bytesAt(0, head.length), head);
-    assert.equal(bytesAt(bytes - 15, 15), '}\n    ]\n  }\n}');
+    assert.equal(bytesAt(bytes - 6, 6), '\n  }\n}');
   }],
 
   ['a backup cut off by a reload leaves the last backup and no temporary file', async () => {

@@ -25,6 +25,10 @@ let savedFile: Blob | undefined;
 
 const log = (text: string) => console.log(`[bench] ${text}`);
 
+/** Leaves the driver time to read the script heap while the step's largest data is alive; not timed. */
+const HEAP_READING_MS = 600;
+const pause = () => new Promise((resolve) => setTimeout(resolve, HEAP_READING_MS));
+
 function deleteDatabase(): Promise<void> {
   return new Promise((resolve) => {
     const request = indexedDB.deleteDatabase(NAME);
@@ -61,6 +65,8 @@ async function fill(given: number): Promise<{ ms: number; records: number; sizes
 async function save(mode: Mode): Promise<{ readMs: number; writeMs: number; fileBytes: number }> {
   const started = performance.now();
   let backup: Awaited<ReturnType<typeof exportBackup>> | undefined = await exportBackup(database!);
+  const readMs = performance.now() - started;
+  await pause();
   const read = performance.now();
   let fileBytes = 0;
   if (mode === 'shell') {
@@ -76,7 +82,7 @@ async function save(mode: Mode): Promise<{ readMs: number; writeMs: number; file
     savedFile = new Blob(parts, { type: 'application/json' });
   }
   backup = undefined;
-  return { readMs: read - started, writeMs: performance.now() - read, fileBytes };
+  return { readMs, writeMs: performance.now() - read, fileBytes };
 }
 
 /**
@@ -93,6 +99,8 @@ async function restore(mode: Mode): Promise<{ readMs: number; cleanMs: number; w
   } else {
     content = await readBackupContent(blobPieces(savedFile!));
   }
+  const readMs = performance.now() - started;
+  await pause();
   const read = performance.now();
   validateBackup(content);
   let transactionStart = 0;
@@ -109,7 +117,7 @@ async function restore(mode: Mode): Promise<{ readMs: number; cleanMs: number; w
   }
   content = undefined;
   const done = performance.now();
-  return { readMs: read - started, cleanMs: transactionStart - read, writeMs: done - transactionStart, counts: await counts() };
+  return { readMs, cleanMs: transactionStart - read, writeMs: done - transactionStart, counts: await counts() };
 }
 
 async function step<T>(run: () => Promise<T>): Promise<{ ok: true; value: T } | { ok: false; error: string }> {

@@ -38,9 +38,12 @@ function processTree(root) {
   for (let i = 0; i < out.length; i += 1) out.push(...(children.get(out[i]) || []));
   return out;
 }
+// The page's process: a renderer; in Qt's engine the renderers keep the command line of the
+// zygote they are forked from (whose own process stays small).
 const isRenderer = (pid) => {
   try {
-    return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
+    const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+    return cmdline.includes('--type=renderer') || cmdline.includes('--type=zygote');
   } catch {
     return false;
   }
@@ -65,7 +68,8 @@ const resetPeaks = (pids) => {
 
 /**
  * Runs one step in the page, with the host's and the page's highest memory meanwhile, and the
- * page's script heap as the engine reports it between the step's tasks.
+ * page's script heap as the engine reports it between the step's tasks (the step pauses while
+ * its largest data is alive, so that one of those reports sees it).
  */
 async function measured(page, host, call, arg) {
   resetPeaks(processTree(host));
