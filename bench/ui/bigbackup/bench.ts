@@ -85,24 +85,31 @@ async function save(mode: Mode): Promise<{ readMs: number; writeMs: number; file
   return { readMs, writeMs: performance.now() - read, fileBytes };
 }
 
-/**
- * Reads the file back piece by piece, then restores it in one read-write transaction. The time
- * the transaction starts is taken from the store itself, to split the clean-up from the writes.
- */
-async function restore(mode: Mode): Promise<{ readMs: number; cleanMs: number; writeMs: number; counts: Record<string, number> }> {
+/** The file's content read back, between the two steps of the restore. */
+let loaded: unknown;
+
+/** Reads the file back piece by piece into its content, as the panel has it before its question. */
+async function load(mode: Mode): Promise<{ readMs: number }> {
   const started = performance.now();
-  let content: unknown;
   if (mode === 'shell') {
     const result = await brivantoApp.openBackupFile();
     if (!result.ok) throw new Error(`lecture refusée : ${result.message}`);
-    content = result.backup;
+    loaded = result.backup;
   } else {
-    content = await readBackupContent(blobPieces(savedFile!));
+    loaded = await readBackupContent(blobPieces(savedFile!));
   }
   const readMs = performance.now() - started;
+  validateBackup(loaded);
   await pause();
-  const read = performance.now();
-  validateBackup(content);
+  return { readMs };
+}
+
+/**
+ * Restores the content read back, in one read-write transaction. The time the transaction
+ * starts is taken from the store itself, to split the clean-up from the writes.
+ */
+async function restore(): Promise<{ cleanMs: number; writeMs: number; counts: Record<string, number> }> {
+  const started = performance.now();
   let transactionStart = 0;
   const db = database!;
   const open = db.transaction.bind(db) as (...args: unknown[]) => unknown;
@@ -111,13 +118,13 @@ async function restore(mode: Mode): Promise<{ readMs: number; cleanMs: number; w
     return open(...args);
   };
   try {
-    await restoreBackup(content, db);
+    await restoreBackup(loaded, db);
   } finally {
     delete (db as unknown as { transaction?: unknown }).transaction;
+    loaded = undefined;
   }
-  content = undefined;
   const done = performance.now();
-  return { readMs, cleanMs: transactionStart - read, writeMs: done - transactionStart, counts: await counts() };
+  return { cleanMs: transactionStart - started, writeMs: done - transactionStart, counts: await counts() };
 }
 
 async function step<T>(run: () => Promise<T>): Promise<{ ok: true; value: T } | { ok: false; error: string }> {
@@ -133,11 +140,13 @@ const bench = {
   userAgent: () => navigator.userAgent,
   fill: (given: number) => step(() => fill(given)),
   save: (mode: Mode) => step(() => save(mode)),
-  restore: (mode: Mode) => step(() => restore(mode)),
+  load: (mode: Mode) => step(() => load(mode)),
+  restore: () => step(() => restore()),
   close: async () => {
     database?.close();
     database = undefined;
     savedFile = undefined;
+    loaded = undefined;
     await deleteDatabase();
   },
   years: () => years,

@@ -2,8 +2,9 @@
 // (velorane-testshell over its debugging port, under the X display of $DISPLAY), for shops of
 // the given numbers of years, and prints for each the time and the highest resident memory of
 // the page's process and of the host (the browser process; in the shell, the program itself,
-// which also holds the store's engine) during each step: the export's read, the writing of the
-// file, the reading of it back, the clean-up and the restore's transaction.
+// which also holds the store's engine) during each step: the save (the export's read in one
+// transaction, then the writing of the file), the reading of it back, and the restore (the
+// clean-up, then the one transaction).
 // Usage: node run.mjs [browser|shell|both]   BENCH_YEARS=1,3,5 (default 5)
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -142,7 +143,17 @@ async function runYears(engine, page, host, savedFile) {
       'save page MiB': mib(saved.peak.page), 'save heap MiB': mib(saved.peak.heap), 'save host MiB': mib(saved.peak.host),
     });
     console.log(`  saved: ${JSON.stringify(row)}`);
-    const restored = await measured(page, host, 'restore', engine);
+    const loaded = await measured(page, host, 'load', engine);
+    if (!loaded.ok) {
+      row.failure = `reading back: ${loaded.error} (after ${seconds(loaded.wallMs)} s; page ${mib(loaded.peak.page)} MiB, host ${mib(loaded.peak.host)} MiB)`;
+      console.log(`  ${row.failure}`);
+      break;
+    }
+    Object.assign(row, {
+      'read+parse s': seconds(loaded.value.readMs), 'read page MiB': mib(loaded.peak.page),
+      'read heap MiB': mib(loaded.peak.heap), 'read host MiB': mib(loaded.peak.host),
+    });
+    const restored = await measured(page, host, 'restore');
     if (!restored.ok) {
       row.failure = `restore: ${restored.error} (after ${seconds(restored.wallMs)} s; page ${mib(restored.peak.page)} MiB, host ${mib(restored.peak.host)} MiB)`;
       console.log(`  ${row.failure}`);
@@ -151,9 +162,8 @@ async function runYears(engine, page, host, savedFile) {
     const expected = filled.value.sizes;
     const whole = Object.entries(expected).every(([table, count]) => restored.value.counts[table] === count);
     Object.assign(row, {
-      'read+parse s': seconds(restored.value.readMs), 'clean s': seconds(restored.value.cleanMs),
-      'transaction s': seconds(restored.value.writeMs), 'restore page MiB': mib(restored.peak.page),
-      'restore heap MiB': mib(restored.peak.heap),
+      'clean s': seconds(restored.value.cleanMs), 'transaction s': seconds(restored.value.writeMs),
+      'restore page MiB': mib(restored.peak.page), 'restore heap MiB': mib(restored.peak.heap),
       'restore host MiB': mib(restored.peak.host), whole: whole ? 'yes' : 'NO',
     });
     console.log(`  restored: ${JSON.stringify(row)}`);
