@@ -171,43 +171,95 @@ bool renameInFolder(HANDLE file, HANDLE folder, const std::wstring& name) {
 
 }  // namespace
 
-std::optional<FileError> writeFileAtomically(const fs::path& target, const std::uint8_t* data, std::size_t size) {
-  if (!target.has_filename()) return systemError(ERROR_DIRECTORY);
-  FileError error;
+std::optional<FileReplacement> FileReplacement::begin(const fs::path& target, FileError& error) {
+  if (!target.has_filename()) {
+    error = systemError(ERROR_DIRECTORY);
+    return std::nullopt;
+  }
   Handle folder = openFolderPinned(target.parent_path(), error);
-  if (!folder) return error;
+  if (!folder) return std::nullopt;
   Handle file;
   std::wstring temp;
   for (int attempt = 0; attempt < 16 && !file; ++attempt) {
     temp = fs::u8path(temporaryName()).wstring();
     file = Handle(CreateFileW((target.parent_path() / temp).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file && GetLastError() != ERROR_FILE_EXISTS) return systemError();
+    if (!file && GetLastError() != ERROR_FILE_EXISTS) {
+      error = systemError();
+      return std::nullopt;
+    }
   }
-  if (!file) return systemError();
+  if (!file) {
+    error = systemError();
+    return std::nullopt;
+  }
   if (!opensAt(file.get(), target.parent_path() / temp)) {
     deleteByHandle(file.get());
-    return FileError{kLinkOnPath, true};
+    error = {kLinkOnPath, true};
+    return std::nullopt;
   }
-  DWORD failure = ERROR_SUCCESS;
-  while (size > 0 && failure == ERROR_SUCCESS) {
+  FileReplacement replacement;
+  replacement.folder_ = folder.release();
+  replacement.file_ = file.release();
+  replacement.name_ = target.filename();
+  return replacement;
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : folder_(std::exchange(other.folder_, nullptr)),
+      file_(std::exchange(other.file_, nullptr)),
+      name_(std::move(other.name_)),
+      written_(other.written_) {}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+  if (this != &other) {
+    discard();
+    folder_ = std::exchange(other.folder_, nullptr);
+    file_ = std::exchange(other.file_, nullptr);
+    name_ = std::move(other.name_);
+    written_ = other.written_;
+  }
+  return *this;
+}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+void FileReplacement::discard() {
+  if (file_ != nullptr) {
+    // Marked for deletion, the temporary file goes when its handle closes.
+    deleteByHandle(file_);
+    CloseHandle(file_);
+    file_ = nullptr;
+  }
+  if (folder_ != nullptr) {
+    CloseHandle(folder_);
+    folder_ = nullptr;
+  }
+}
+
+std::optional<FileError> FileReplacement::write(const std::uint8_t* data, std::size_t size) {
+  if (file_ == nullptr) return FileError{"the file is already closed", false};
+  while (size > 0) {
     DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!WriteFile(file.get(), data, chunk, &written, nullptr)) {
-      failure = GetLastError();
-      break;
-    }
-    data += written;
-    size -= written;
+    DWORD done = 0;
+    if (!WriteFile(file_, data, chunk, &done, nullptr)) return systemError();
+    data += done;
+    size -= done;
+    written_ += done;
   }
-  if (failure == ERROR_SUCCESS && !FlushFileBuffers(file.get())) failure = GetLastError();
-  if (failure == ERROR_SUCCESS && !renameInFolder(file.get(), folder.get(), target.filename().wstring())) {
-    failure = GetLastError();
-  }
-  if (failure != ERROR_SUCCESS) {
-    deleteByHandle(file.get());
+  return std::nullopt;
+}
+
+std::optional<FileError> FileReplacement::commit() {
+  if (file_ == nullptr) return FileError{"the file is already closed", false};
+  if (!FlushFileBuffers(file_) || !renameInFolder(file_, folder_, name_.wstring())) {
+    const DWORD failure = GetLastError();
+    discard();
     return systemError(failure);
   }
+  CloseHandle(file_);
+  file_ = nullptr;
+  discard();
   return std::nullopt;
 }
 
@@ -437,48 +489,97 @@ void syncFolder(int folder) {
 
 }  // namespace
 
-std::optional<FileError> writeFileAtomically(const fs::path& target, const std::uint8_t* data, std::size_t size) {
-  FileError error;
+std::optional<FileReplacement> FileReplacement::begin(const fs::path& target, FileError& error) {
   int code = 0;
   std::optional<Parent> parent = openParent(target, error, code);
-  if (!parent) return error;
-  if (parent->name.empty()) return systemError(EISDIR);
+  if (!parent) return std::nullopt;
+  if (parent->name.empty()) {
+    error = systemError(EISDIR);
+    return std::nullopt;
+  }
   const int folder = parent->folder.get();
-  const char* name = parent->name.c_str();
-
   std::string temp;
   Fd file;
   for (int attempt = 0; attempt < 16 && !file; ++attempt) {
     temp = temporaryName();
     file = Fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file && errno != EEXIST) return systemError(errno);
+    if (!file && errno != EEXIST) {
+      error = systemError(errno);
+      return std::nullopt;
+    }
   }
-  if (!file) return systemError(EEXIST);
-
+  if (!file) {
+    error = systemError(EEXIST);
+    return std::nullopt;
+  }
   // A replaced file keeps its permission bits.
   struct stat existing {};
-  if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
+  if (::fstatat(folder, parent->name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
     (void)::fchmod(file.get(), existing.st_mode & 07777);
   }
+  FileReplacement replacement;
+  replacement.folder_ = parent->folder.release();
+  replacement.file_ = file.release();
+  replacement.temporary_ = std::move(temp);
+  replacement.name_ = parent->name;
+  return replacement;
+}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept
+    : folder_(std::exchange(other.folder_, -1)),
+      file_(std::exchange(other.file_, -1)),
+      temporary_(std::move(other.temporary_)),
+      name_(std::move(other.name_)),
+      written_(other.written_) {}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+  if (this != &other) {
+    discard();
+    folder_ = std::exchange(other.folder_, -1);
+    file_ = std::exchange(other.file_, -1);
+    temporary_ = std::move(other.temporary_);
+    name_ = std::move(other.name_);
+    written_ = other.written_;
+  }
+  return *this;
+}
+
+FileReplacement::~FileReplacement() { discard(); }
+
+void FileReplacement::discard() {
+  if (file_ >= 0) {
+    ::close(file_);
+    file_ = -1;
+    ::unlinkat(folder_, temporary_.c_str(), 0);
+  }
+  if (folder_ >= 0) {
+    ::close(folder_);
+    folder_ = -1;
+  }
+}
+
+std::optional<FileError> FileReplacement::write(const std::uint8_t* data, std::size_t size) {
+  if (file_ < 0) return FileError{"the file is already closed", false};
   int err = 0;
-  bool ok = writeAll(file.get(), data, size, err);
-  if (ok && ::fsync(file.get()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (::close(file.release()) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::renameat(folder, temp.c_str(), folder, name) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlinkat(folder, temp.c_str(), 0);
+  if (!writeAll(file_, data, size, err)) return systemError(err);
+  written_ += size;
+  return std::nullopt;
+}
+
+std::optional<FileError> FileReplacement::commit() {
+  if (file_ < 0) return FileError{"the file is already closed", false};
+  int err = 0;
+  if (::fsync(file_) != 0) err = errno;
+  const int file = std::exchange(file_, -1);
+  if (::close(file) != 0 && err == 0) err = errno;
+  if (err == 0 && ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlinkat(folder_, temporary_.c_str(), 0);
+    discard();
     return systemError(err);
   }
-  syncFolder(folder);
+  syncFolder(folder_);
+  discard();
   return std::nullopt;
 }
 
@@ -608,5 +709,13 @@ std::optional<FileError> makeFolder(const fs::path& folder, bool recursive) {
 }
 
 #endif
+
+std::optional<FileError> writeFileAtomically(const fs::path& target, const std::uint8_t* data, std::size_t size) {
+  FileError error;
+  std::optional<FileReplacement> replacement = FileReplacement::begin(target, error);
+  if (!replacement) return error;
+  if (std::optional<FileError> failed = replacement->write(data, size)) return failed;
+  return replacement->commit();
+}
 
 }  // namespace velorane

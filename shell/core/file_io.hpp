@@ -24,10 +24,46 @@ struct FileError {
   bool linkOnPath = false;
 };
 
-// Creates or replaces target so that a reader sees either the old file or the complete new
-// one: the bytes go to a temporary file in the same opened folder, are flushed to disk, and
-// the temporary file is renamed over the target inside that folder. On any failure the
-// temporary file is removed from that folder and the target is left as it was.
+// The new content of a file, written to a temporary file in the target's folder (opened by the
+// walk above) and put in place only by commit(): the bytes are flushed to disk and the temporary
+// file is renamed over the target inside that folder, so a reader sees either the old file or
+// the complete new one. Dropped without a commit, or after a failed one, it removes the
+// temporary file from that folder and the target stays as it was. Not thread-safe: one user at
+// a time.
+class FileReplacement {
+ public:
+  // Opens the target's folder and creates the temporary file in it; nullopt and `error` when
+  // either cannot be done (a link on the way is error.linkOnPath).
+  static std::optional<FileReplacement> begin(const std::filesystem::path& target, FileError& error);
+
+  FileReplacement(FileReplacement&& other) noexcept;
+  FileReplacement& operator=(FileReplacement&& other) noexcept;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  // Appends to the new content.
+  std::optional<FileError> write(const std::uint8_t* data, std::size_t size);
+  // Puts the new content in place. Whatever the outcome, nothing more can be written.
+  std::optional<FileError> commit();
+  std::uint64_t written() const { return written_; }
+
+ private:
+  FileReplacement() = default;
+  void discard();
+#ifdef _WIN32
+  void* folder_ = nullptr;
+  void* file_ = nullptr;
+#else
+  int folder_ = -1;
+  int file_ = -1;
+  std::string temporary_;
+#endif
+  std::filesystem::path name_;
+  std::uint64_t written_ = 0;
+};
+
+// Creates or replaces target with the bytes in one go, as FileReplacement does.
 std::optional<FileError> writeFileAtomically(const std::filesystem::path& target,
                                              const std::uint8_t* data, std::size_t size);
 

@@ -95,6 +95,83 @@ std::string failureText(const char* action, const std::string& path, const FileE
 
 }  // namespace
 
+BodyInPieces::~BodyInPieces() = default;
+TakesBodyInPieces::~TakesBodyInPieces() = default;
+
+// Where a write goes, as its headers and the scope decide, or why it cannot go anywhere.
+struct FsService::WriteTarget {
+  std::string requested;  // the path as the page gave it, for the error texts
+  std::filesystem::path path;
+  std::string error;
+};
+
+FsService::WriteTarget FsService::writeTarget(const CommandRequest& req) const {
+  const std::string* encoded = headerValue(req, "path");
+  if (encoded == nullptr || encoded->empty()) return {{}, {}, "missing file path"};
+  std::optional<std::string> requested = percentDecode(*encoded);
+  if (!requested) return {{}, {}, "invalid file path encoding"};
+  if (requested->empty()) return {{}, {}, "missing file path"};
+  WriteOptions options = writeOptions(headerValue(req, "options"));
+  if (!options.error.empty()) return {*requested, {}, options.error};
+  PathDecision decision = scope_.authorize(fs::u8path(*requested), options.base);
+  if (!decision.ok()) return {*requested, {}, decision.error};
+  return {*requested, decision.path, {}};
+}
+
+namespace {
+
+// A file body in pieces: the new file fills up beside the old one, which it replaces at the end.
+class FileBodyInPieces : public BodyInPieces {
+ public:
+  FileBodyInPieces(FileReplacement file, std::string requested, std::size_t limit)
+      : file_(std::move(file)), requested_(std::move(requested)), limit_(limit) {}
+
+  std::optional<std::string> append(const std::uint8_t* data, std::size_t size) override {
+    if (file_.written() + size > limit_) return tooLargeText(file_.written() + size, limit_);
+    if (std::optional<FileError> error = file_.write(data, size)) return failureText("write", requested_, *error);
+    return std::nullopt;
+  }
+
+  CommandResult finish() override {
+    if (std::optional<FileError> error = file_.commit()) {
+      return CommandResult::failure(failureText("write", requested_, *error));
+    }
+    return CommandResult::success();
+  }
+
+ private:
+  FileReplacement file_;
+  std::string requested_;
+  std::size_t limit_;
+};
+
+}  // namespace
+
+std::unique_ptr<BodyInPieces> FsService::openBody(const std::string& command, const CommandRequest& req,
+                                                  CommandResult& failure) {
+  try {
+    if (command != "write_text_file" && command != "write_file") {
+      failure = CommandResult::failure("invalid call: this command takes no body in pieces");
+      return nullptr;
+    }
+    WriteTarget target = writeTarget(req);
+    if (!target.error.empty()) {
+      failure = CommandResult::failure(target.error);
+      return nullptr;
+    }
+    FileError error;
+    std::optional<FileReplacement> file = FileReplacement::begin(target.path, error);
+    if (!file) {
+      failure = CommandResult::failure(failureText("write", target.requested, error));
+      return nullptr;
+    }
+    return std::make_unique<FileBodyInPieces>(std::move(*file), std::move(target.requested), maxFileBytes_);
+  } catch (const std::exception& e) {
+    failure = CommandResult::failure(std::string("file command failed: ") + e.what());
+    return nullptr;
+  }
+}
+
 CommandResult FsService::handle(const std::string& command, const CommandRequest& req) {
   try {
     if (command == "write_text_file" || command == "write_file") return write(req);
@@ -109,23 +186,18 @@ CommandResult FsService::handle(const std::string& command, const CommandRequest
 }
 
 CommandResult FsService::write(const CommandRequest& req) {
+  // The path's own faults come first, then the body's, then the options' and the scope's.
   const std::string* encoded = headerValue(req, "path");
   if (encoded == nullptr || encoded->empty()) return CommandResult::failure("missing file path");
   std::optional<std::string> requested = percentDecode(*encoded);
   if (!requested) return CommandResult::failure("invalid file path encoding");
   if (requested->empty()) return CommandResult::failure("missing file path");
   if (!req.body) return CommandResult::failure("missing file contents");
-  if (req.body->size() > maxFileBytes_) {
-    return CommandResult::failure("file too large: " + std::to_string(req.body->size()) +
-                                  " bytes (the limit is " + std::to_string(maxFileBytes_) +
-                                  " bytes)");
-  }
-  WriteOptions options = writeOptions(headerValue(req, "options"));
-  if (!options.error.empty()) return CommandResult::failure(options.error);
-  PathDecision decision = scope_.authorize(fs::u8path(*requested), options.base);
-  if (!decision.ok()) return CommandResult::failure(decision.error);
-  if (std::optional<FileError> error = writeFileAtomically(decision.path, req.body->data(), req.body->size())) {
-    return CommandResult::failure(failureText("write", *requested, *error));
+  if (req.body->size() > maxFileBytes_) return CommandResult::failure(tooLargeText(req.body->size(), maxFileBytes_));
+  WriteTarget target = writeTarget(req);
+  if (!target.error.empty()) return CommandResult::failure(target.error);
+  if (std::optional<FileError> error = writeFileAtomically(target.path, req.body->data(), req.body->size())) {
+    return CommandResult::failure(failureText("write", target.requested, *error));
   }
   return CommandResult::success();
 }

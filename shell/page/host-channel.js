@@ -10,10 +10,18 @@
 // the pace the host keeps and the waiting calls stay in the page's memory, not the host's.
 // Every call that carries an id is answered.
 //
+// A call whose raw body comes in pieces (PIECE events after its CALL, see host.js) counts as
+// one call in flight: when its turn comes it is opened, its pieces follow as they come, and
+// each piece the host has written is reported to the page, which then makes another.
+//
 // Wire format over the `veloraneHost` object:
 //   invoke(id, call, body)  call: JSON text {cmd, args, headers, document}, where args and
 //                           headers are JSON texts ('' args: the call carries raw bytes,
 //                           Base64 in body) and document is this document's address
+//   openBody(id, call)      the same call, its raw bytes to come in pieces:
+//   writeBody(id, piece)      one piece, Base64, in order
+//   endBody(id, complete)     the last piece was sent (true), or the body is given up (false)
+//   bodyTaken(id)           the host has written one piece of the body of call id
 //   answered(id, answer)    answer: JSON text {ok, value} | {ok, base64} | {ok, pickup}
 //                           | {ok: false, error}; a pickup names bytes to fetch, once,
 //                           from the shell's own origin.
@@ -22,6 +30,9 @@
 (() => {
   const CALL = 'velorane-host-call';
   const ANSWER = 'velorane-host-answer';
+  const PIECE = 'velorane-host-piece';
+  // The host's limit of one piece (shell/qt/host_bridge.hpp), in bytes before Base64.
+  const MAX_PIECE_BYTES = 24 * 1024 * 1024;
   const MAX_IN_FLIGHT = 64;
   const MAX_CHARS_IN_FLIGHT = 64 * 1024 * 1024;
   // The host's own limits of one call (shell/qt/page_request.hpp): a call beyond them is
@@ -37,6 +48,8 @@
   let waiting = [];
   let head = 0;
   const sent = new Map(); // channel id -> { pageId, chars }
+  // Calls whose body comes in pieces, by the page's id, until they are answered.
+  const bodies = new Map(); // page id -> call
   let host = null;
   let inFlight = 0;
   let charsInFlight = 0;
@@ -141,14 +154,67 @@
       sent.set(id, { pageId: call.pageId, chars });
       inFlight += 1;
       charsInFlight += chars;
-      host.invoke(id, call.text, call.body);
+      if (call.pieces) openBody(id, call);
+      else host.invoke(id, call.text, call.body);
     }
+  };
+
+  // The body's turn has come: open it, then send what the page has given so far.
+  const openBody = (id, call) => {
+    const body = call.pieces;
+    body.channelId = id;
+    host.openBody(id, call.text);
+    for (const piece of body.early) host.writeBody(id, piece);
+    body.early = [];
+    if (body.end !== null) host.endBody(id, body.end);
+  };
+
+  const onPiece = (m) => {
+    const call = bodies.get(m.id);
+    if (!call || call.pieces.end !== null) return;
+    const body = call.pieces;
+    let piece = null;
+    if (m.body instanceof Uint8Array) {
+      if (m.body.length > MAX_PIECE_BYTES) {
+        body.end = false;
+        call.tooLarge = true;
+      } else {
+        piece = toBase64(m.body);
+      }
+    } else if (m.end === true) {
+      body.end = true;
+    } else {
+      body.end = false;
+    }
+    if (body.channelId === null) {
+      if (piece !== null) body.early.push(piece);
+      // Given up before its turn: it never reaches the host.
+      if (body.end === false) {
+        removeWaiting(call);
+        bodies.delete(m.id);
+        answerPage(m.id, { ok: false, error: call.tooLarge ? 'request too large' : 'the body was given up before its end' });
+      }
+      return;
+    }
+    if (piece !== null) host.writeBody(body.channelId, piece);
+    if (body.end !== null) host.endBody(body.channelId, body.end);
+  };
+
+  const removeWaiting = (call) => {
+    const at = waiting.indexOf(call, head);
+    if (at >= 0) waiting.splice(at, 1);
+  };
+
+  const onTaken = (id) => {
+    const call = sent.get(id);
+    if (call && bodies.has(call.pageId)) answerPage(call.pageId, { taken: true });
   };
 
   const onAnswer = (id, answerJson) => {
     const call = sent.get(id);
     if (!call) return;
     sent.delete(id);
+    bodies.delete(call.pageId);
     inFlight -= 1;
     charsInFlight -= call.chars;
     deliver(call.pageId, String(answerJson));
@@ -160,13 +226,16 @@
     if (typeof m.cmd !== 'string' || typeof m.args !== 'string' || typeof m.headers !== 'string') {
       throw new Error('invalid call: cmd, args and headers must be texts');
     }
-    if (m.args === '' ? !(m.body instanceof Uint8Array) : m.body !== null) {
+    const inPieces = m.pieces === true;
+    if (inPieces ? m.args !== '' || m.body !== null : m.args === '' ? !(m.body instanceof Uint8Array) : m.body !== null) {
       throw new Error('invalid call: raw bytes come without arguments, arguments without raw bytes');
     }
     const text = JSON.stringify({ cmd: m.cmd, args: m.args, headers: m.headers, document: location.href });
-    const bodyChars = m.args === '' ? Math.ceil(m.body.length / 3) * 4 : 0;
+    const bodyChars = m.args === '' && !inPieces ? Math.ceil(m.body.length / 3) * 4 : 0;
     if (text.length > MAX_CALL_CHARS || bodyChars > MAX_BODY_BASE64_CHARS) throw new Error('request too large');
-    return { pageId: m.id, text, body: m.args === '' ? toBase64(m.body) : '' };
+    const call = { pageId: m.id, text, body: m.args === '' && !inPieces ? toBase64(m.body) : '', pieces: null };
+    if (inPieces) call.pieces = { channelId: null, early: [], end: null };
+    return call;
   };
 
   document.addEventListener(CALL, (event) => {
@@ -174,13 +243,22 @@
     if (m === null || typeof m !== 'object') return;
     // A call without a usable id cannot be answered: the page never waits for it.
     if (!Number.isSafeInteger(m.id)) return;
+    if (bodies.has(m.id)) return;
+    let call;
     try {
-      waiting.push(prepare(m));
+      call = prepare(m);
     } catch (e) {
       answerPage(m.id, { ok: false, error: textOf(e) });
       return;
     }
+    waiting.push(call);
+    if (call.pieces) bodies.set(m.id, call);
     pump();
+  });
+
+  document.addEventListener(PIECE, (event) => {
+    const m = event.detail;
+    if (m !== null && typeof m === 'object' && Number.isSafeInteger(m.id)) onPiece(m);
   });
 
   const connect = () => {
@@ -191,6 +269,7 @@
     new QWebChannel(qt.webChannelTransport, (channel) => {
       const bridge = channel.objects.veloraneHost;
       bridge.answered.connect(onAnswer);
+      bridge.bodyTaken.connect(onTaken);
       host = bridge;
       pump();
     });

@@ -6,6 +6,8 @@
 #include <QWebEnginePage>
 
 #include "answer_pickup.hpp"
+#include "digest.hpp"
+#include "fs_service.hpp"
 #include "host_links.hpp"
 
 namespace velorane {
@@ -25,8 +27,21 @@ HostBridge::HostBridge(const CommandRouter& router, const std::vector<std::share
     if (auto async = std::dynamic_pointer_cast<AsyncHostService>(service)) {
       asyncServices_.emplace(async->name(), async);
     }
+    if (auto pieces = std::dynamic_pointer_cast<TakesBodyInPieces>(service)) {
+      bodyServices_.emplace(service->name(), pieces);
+    }
   }
+  // A new document, or none, will never send the rest of a body the page had begun.
+  if (page != nullptr) {
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { dropBodies("the page was left before the body's end"); });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this] { dropBodies("the page was left before the body's end"); });
+  }
+  bodySweep_.setInterval(std::chrono::milliseconds(kBodyPieceWait) / 6);
+  connect(&bodySweep_, &QTimer::timeout, this, [this] { dropSilentBodies(); });
 }
+
+HostBridge::~HostBridge() = default;
 
 Caller HostBridge::callerOf(const std::string& document) const {
   // The page as it is now, when the call arrives: a page that navigated elsewhere loses
@@ -98,6 +113,171 @@ void HostBridge::invoke(int id, const QString& call, const QString& bodyBase64) 
         },
         Qt::QueuedConnection);
   }
+}
+
+void HostBridge::openBody(int id, const QString& call) {
+  if (bodies_.count(id) != 0) {
+    // The page's ids are never reused while a call is open; the open call keeps its own.
+    answer(id, CommandResult::failure("invalid call: this call is already open"));
+    return;
+  }
+  if (bodies_.size() >= kMaxBodiesInPieces) {
+    answer(id, CommandResult::failure("too many bodies in pieces at once"));
+    return;
+  }
+  if (qsizetype(call.size()) > qsizetype(kMaxCallChars)) {
+    answer(id, CommandResult::failure("request too large"));
+    return;
+  }
+  std::string error;
+  std::optional<DecodedCall> decoded = decodeCall(PageCall{call.toStdString(), std::string_view()}, error);
+  if (!decoded) {
+    answer(id, CommandResult::failure(error));
+    return;
+  }
+  CommandRequest& request = decoded->request;
+  if (!request.body) {
+    answer(id, CommandResult::failure("invalid call: a body in pieces comes without arguments"));
+    return;
+  }
+  request.caller = callerOf(decoded->document);
+  const CommandRouter::Route route = router_.classify(request, &error);
+  if (route == CommandRouter::Route::NotFound || route == CommandRouter::Route::Refused) {
+    answer(id, CommandResult::failure(error));
+    return;
+  }
+  const std::optional<CommandName> name = parseCommandName(request.name);
+  auto service = bodyServices_.find(name->service);
+  if (route != CommandRouter::Route::Worker || service == bodyServices_.end()) {
+    answer(id, CommandResult::failure("invalid call: this command takes no body in pieces"));
+    return;
+  }
+
+  BodyCall& body = bodies_[id];
+  body.busy = true;
+  body.lastHeard = std::chrono::steady_clock::now();
+  if (!bodySweep_.isActive()) bodySweep_.start();
+  QPointer<HostBridge> self(this);
+  QThreadPool::globalInstance()->start(
+      [self, id, target = service->second, command = name->command, req = std::move(request)] {
+        auto failure = std::make_shared<CommandResult>();
+        std::shared_ptr<BodyInPieces> opened = target->openBody(command, req, *failure);
+        QMetaObject::invokeMethod(
+            self.data(), [self, id, opened, failure] {
+              if (!self) return;
+              auto it = self->bodies_.find(id);
+              if (it == self->bodies_.end()) return;  // dropped meanwhile: `opened` undoes itself
+              if (!opened) {
+                self->bodies_.erase(it);
+                self->answer(id, std::move(*failure));
+                return;
+              }
+              it->second.body = opened;
+              it->second.busy = false;
+              self->advance(id);
+            },
+            Qt::QueuedConnection);
+      });
+}
+
+void HostBridge::writeBody(int id, const QString& pieceBase64) {
+  auto it = bodies_.find(id);
+  // Pieces still on their way to a call that has been answered (it failed) are let go.
+  if (it == bodies_.end() || it->second.end != BodyCall::End::None) return;
+  if (pieceBase64.size() > kMaxPieceBase64Chars) {
+    failBody(id, "request too large");
+    return;
+  }
+  if (it->second.pieces.size() >= kMaxWaitingPieces) {
+    failBody(id, "too many pieces of the body waiting");
+    return;
+  }
+  it->second.pieces.push_back(pieceBase64);
+  it->second.lastHeard = std::chrono::steady_clock::now();
+  advance(id);
+}
+
+void HostBridge::endBody(int id, bool complete) {
+  auto it = bodies_.find(id);
+  if (it == bodies_.end() || it->second.end != BodyCall::End::None) return;
+  it->second.end = complete ? BodyCall::End::Complete : BodyCall::End::GivenUp;
+  advance(id);
+}
+
+void HostBridge::advance(int id) {
+  auto it = bodies_.find(id);
+  if (it == bodies_.end()) return;
+  BodyCall& call = it->second;
+  if (call.busy || !call.body) return;
+  QPointer<HostBridge> self(this);
+  if (!call.pieces.empty()) {
+    call.busy = true;
+    QString piece = std::move(call.pieces.front());
+    call.pieces.pop_front();
+    QThreadPool::globalInstance()->start([self, id, body = call.body, piece = std::move(piece)] {
+      // Base64 is ASCII: one byte a character.
+      const QByteArray text = piece.toLatin1();
+      std::optional<Bytes> bytes = base64Decode(std::string_view(text.constData(), std::size_t(text.size())));
+      std::optional<std::string> error =
+          bytes ? body->append(bytes->data(), bytes->size()) : std::optional<std::string>("invalid request body: not Base64");
+      QMetaObject::invokeMethod(
+          self.data(), [self, id, error] {
+            if (!self) return;
+            auto found = self->bodies_.find(id);
+            if (found == self->bodies_.end()) return;
+            if (error) {
+              self->failBody(id, *error);
+              return;
+            }
+            found->second.busy = false;
+            found->second.lastHeard = std::chrono::steady_clock::now();
+            emit self->bodyTaken(id);
+            self->advance(id);
+          },
+          Qt::QueuedConnection);
+    });
+    return;
+  }
+  if (call.end == BodyCall::End::GivenUp) {
+    failBody(id, "the body was given up before its end");
+    return;
+  }
+  if (call.end == BodyCall::End::Complete) {
+    call.busy = true;
+    QThreadPool::globalInstance()->start([self, id, body = call.body] {
+      auto result = std::make_shared<CommandResult>(body->finish());
+      QMetaObject::invokeMethod(
+          self.data(), [self, id, result] {
+            if (!self) return;
+            self->bodies_.erase(id);
+            self->answer(id, std::move(*result));
+          },
+          Qt::QueuedConnection);
+    });
+  }
+}
+
+void HostBridge::failBody(int id, const std::string& error) {
+  // Dropping the body undoes it, now or when the worker still holding it lets go.
+  bodies_.erase(id);
+  answer(id, CommandResult::failure(error));
+}
+
+void HostBridge::dropBodies(const std::string& error) {
+  std::vector<int> ids;
+  for (const auto& [id, call] : bodies_) ids.push_back(id);
+  for (int id : ids) failBody(id, error);
+}
+
+void HostBridge::dropSilentBodies() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<int> silent;
+  for (const auto& [id, call] : bodies_) {
+    const bool waitingForThePage = !call.busy && call.pieces.empty() && call.end == BodyCall::End::None;
+    if (waitingForThePage && now - call.lastHeard >= kBodyPieceWait) silent.push_back(id);
+  }
+  for (int id : silent) failBody(id, "the body's pieces stopped coming");
+  if (bodies_.empty()) bodySweep_.stop();
 }
 
 bool HostBridge::event(QEvent* event) {

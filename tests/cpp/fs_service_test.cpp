@@ -152,7 +152,7 @@ TEST_F(FsServiceTest, WriteArgumentFailures) {
 }
 
 TEST_F(FsServiceTest, BodyAboveTheLimitIsRefused) {
-  EXPECT_EQ(kMaxFileBytes, 536870912u);
+  EXPECT_EQ(kMaxFileBytes, 1073741824u);
   FsService small(scope, 16);
   CommandRequest req;
   req.headers["path"] = encodeComponent(D("big.bin"));
@@ -262,6 +262,80 @@ TEST_F(FsServiceTest, UnimplementedFsCommandsSaySo) {
   EXPECT_EQ(withArgs("read_dir", {{"path", D("")}}).error, kUnknownCommand);
 }
 
+// A write whose body comes in pieces: opened with the same checks as a whole write.
+class FsBodyInPiecesTest : public FsServiceTest {
+ protected:
+  std::unique_ptr<BodyInPieces> open(const std::string& path, CommandResult& failure,
+                                     const std::string& command = "write_text_file",
+                                     const std::string& options = "{}") {
+    CommandRequest req;
+    req.name = "plugin:fs|" + command;
+    req.headers["path"] = encodeComponent(path);
+    req.headers["options"] = options;
+    return service.openBody(command, req, failure);
+  }
+};
+
+TEST_F(FsBodyInPiecesTest, PiecesFillANewFileThatReplacesTheOldOneOnlyAtTheEnd) {
+  test::writeText(D("b.json"), "old");
+  fs::permissions(D("b.json"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  CommandResult failure;
+  std::unique_ptr<BodyInPieces> body = open(D("b.json"), failure);
+  ASSERT_TRUE(body) << failure.error;
+  for (const std::string piece : {"{\n", "  \"appCode\": ", "\"VELORANE\"\n}"}) {
+    ASSERT_FALSE(body->append(bytesOf(piece).data(), piece.size()));
+    EXPECT_EQ(test::readText(D("b.json")), "old");
+    EXPECT_EQ(folderEntries(dirs.appData).size(), 2u);  // beside it, the new content so far
+  }
+  CommandResult done = body->finish();
+  ASSERT_TRUE(done.ok) << done.error;
+  EXPECT_EQ(test::readText(D("b.json")), "{\n  \"appCode\": \"VELORANE\"\n}");
+  EXPECT_EQ(fs::status(D("b.json")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(folderEntries(dirs.appData), std::vector<std::string>{"b.json"});
+}
+
+TEST_F(FsBodyInPiecesTest, ABodyGivenUpOrTooLargeLeavesTheOldFileAndNothingElse) {
+  test::writeText(D("b.json"), "old");
+  CommandResult failure;
+  std::unique_ptr<BodyInPieces> body = open(D("b.json"), failure);
+  ASSERT_TRUE(body);
+  ASSERT_FALSE(body->append(bytesOf("new").data(), 3));
+  body.reset();
+  EXPECT_EQ(test::readText(D("b.json")), "old");
+  EXPECT_EQ(folderEntries(dirs.appData), std::vector<std::string>{"b.json"});
+
+  FsService small(scope, 16);
+  CommandRequest req;
+  req.headers["path"] = encodeComponent(D("b.json"));
+  body = small.openBody("write_file", req, failure);
+  ASSERT_TRUE(body);
+  const Bytes ten(10, 'x');
+  EXPECT_FALSE(body->append(ten.data(), ten.size()));
+  EXPECT_EQ(body->append(ten.data(), ten.size()), "file too large: 20 bytes (the limit is 16 bytes)");
+  body.reset();
+  EXPECT_EQ(test::readText(D("b.json")), "old");
+  EXPECT_EQ(folderEntries(dirs.appData), std::vector<std::string>{"b.json"});
+}
+
+TEST_F(FsBodyInPiecesTest, OpeningRefusesWhatAWholeWriteRefuses) {
+  CommandResult failure;
+  EXPECT_FALSE(open("/tmp/outside-velorane.txt", failure));
+  EXPECT_EQ(failure.error, "forbidden path: /tmp/outside-velorane.txt");
+  EXPECT_FALSE(open(D("EBWebView/Default/x"), failure));
+  EXPECT_EQ(failure.error, "forbidden path: " + D("EBWebView/Default/x"));
+  EXPECT_FALSE(open(D("o.txt"), failure, "write_text_file", "{\"append\":true}"));
+  EXPECT_EQ(failure.error, "unsupported write option: append");
+  EXPECT_FALSE(open(D("missing/o.txt"), failure));
+  EXPECT_EQ(failure.error, "failed to write " + D("missing/o.txt") + ": No such file or directory");
+  EXPECT_FALSE(open(D("o.txt"), failure, "read_text_file"));
+  EXPECT_EQ(failure.error, "invalid call: this command takes no body in pieces");
+  CommandRequest noPath;
+  EXPECT_FALSE(service.openBody("write_file", noPath, failure));
+  EXPECT_EQ(failure.error, "missing file path");
+  EXPECT_EQ(folderEntries(dirs.appData), std::vector<std::string>{});
+}
+
 TEST(FsServiceFailures, FailedWriteLeavesTargetAndNoTemporaryFile) {
   test::TempDir tmp;
   OpenScope open;
@@ -278,6 +352,16 @@ TEST(FsServiceFailures, FailedWriteLeavesTargetAndNoTemporaryFile) {
   req.headers["path"] = encodeComponent((tmp / "missing-folder/file.txt").string());
   EXPECT_EQ(service.handle("write_file", req).error,
             "failed to write " + (tmp / "missing-folder/file.txt").string() + ": No such file or directory");
+
+  // A body in pieces for the folder: written beside it, refused at the end, removed.
+  req.headers["path"] = encodeComponent((tmp / "target-is-a-folder").string());
+  CommandResult failure;
+  std::unique_ptr<BodyInPieces> body = service.openBody("write_file", req, failure);
+  ASSERT_TRUE(body);
+  ASSERT_FALSE(body->append(req.body->data(), req.body->size()));
+  CommandResult end = body->finish();
+  EXPECT_NE(end.error.find("failed to write"), std::string::npos) << end.error;
+  EXPECT_EQ(folderEntries(tmp.path()), std::vector<std::string>{"target-is-a-folder"});
 }
 
 // Runs fn as an unprivileged user when the tests run as the superuser, whom folder

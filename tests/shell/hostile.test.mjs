@@ -18,7 +18,7 @@ if (!process.env.DISPLAY) {
 }
 
 const swapHelper = process.env.VELORANE_SWAP_HELPER || path.join(buildDir, 'tests/shell/velorane-swap-helper');
-const READ_LIMIT = 500 * 1024 * 1024;
+const READ_LIMIT = 1024 * 1024 * 1024;
 
 const home = freshHome();
 const appData = path.join(home, 'data', 'com.tarkelo.velorane');

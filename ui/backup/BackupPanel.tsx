@@ -2,20 +2,11 @@ import { useRef, useState, type ChangeEvent } from 'react';
 import { DatabaseBackup, Download, Info, Upload } from 'lucide-react';
 import { askConfirmation } from '../bridge/messages';
 import { createBackup, errorMessage, restoreParsedBackup } from './backupActions';
+import { blobPieces, readBackupContent } from './backupReader';
 import { useReloadHeld } from './reloadHold';
 
 const BUTTON_CLASS =
   'flex flex-1 items-center justify-center gap-2 rounded-xl px-5 py-3 font-semibold shadow-sm transition disabled:cursor-not-allowed disabled:opacity-50';
-
-/** A picked file's text, decoded as UTF-8 (a byte-order mark is dropped). */
-function readText(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error('Lecture du fichier impossible.'));
-    reader.readAsText(file, 'utf-8');
-  });
-}
 
 /** Creating a backup file of all data, and restoring one in place of the current data. */
 export function BackupPanel() {
@@ -88,7 +79,7 @@ export function BackupPanel() {
     if (!file || !begin()) return;
     let restored = false;
     try {
-      restored = await restoreContent(JSON.parse(await readText(file)) as unknown);
+      restored = await restoreContent(await readBackupContent(blobPieces(file)));
     } catch (error) {
       console.error('Restauration impossible :', error);
       setMessage(errorMessage(error, 'Fichier de sauvegarde invalide.'));

@@ -2,9 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ShopDatabase, writeTransaction } from '../store';
 import { freshDatabase } from '../store/testing';
 import { BACKUP_TABLES } from './constants';
-import { exportBackup, serializeBackup } from './exportBackup';
+import { exportBackup } from './exportBackup';
 import { restoreBackup } from './restoreBackup';
-import { buildShopRecords, type ShopRecords } from './shopFixture';
+import { backupFileText, buildShopRecords, type ShopRecords } from './shopFixture';
 
 let database: ShopDatabase;
 beforeEach(async () => {
@@ -26,7 +26,7 @@ describe('the backup file', () => {
   it('of an empty database holds eleven empty lists in order, two spaces a level, no final line break', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date('2024-05-31T11:05:07.123Z'));
-    const text = serializeBackup(await exportBackup(database));
+    const text = backupFileText(await exportBackup(database));
     vi.useRealTimers();
     const tables = BACKUP_TABLES.map((name, index) => `    "${name}": []${index < BACKUP_TABLES.length - 1 ? ',' : ''}`);
     expect(text).toBe(
@@ -43,14 +43,14 @@ describe('the backup file', () => {
       contactId: 1, type: 'CREDIT_CLIENT', amount: 500, originalAmount: 500, date: new Date(Date.UTC(2024, 4, 31, 8)),
       status: 'PENDING', description: 'Vente à dette #1',
     });
-    const parsed = JSON.parse(serializeBackup(await exportBackup(database)));
+    const parsed = JSON.parse(backupFileText(await exportBackup(database)));
     expect(parsed.tables.products).toEqual([{
       id: 1, name: 'Crème éclat', buyPrice: null, sellPrice: null, currentStock: 1, unit: 'PIÈCE',
       entryDate: '2024-05-31T00:00:00.000Z', lastUpdated: null,
     }]);
     expect(Object.keys(parsed.tables.credits[0])).not.toContain('remainingAmount');
     expect(Object.keys(parsed.tables.credits[0])).not.toContain('paymentHistory');
-    expect(serializeBackup(await exportBackup(database))).toContain('"name": "Crème éclat"');
+    expect(backupFileText(await exportBackup(database))).toContain('"name": "Crème éclat"');
   });
 
   it('is one consistent picture: a write spanning early and late tables lands wholly before or after', async () => {
@@ -72,7 +72,7 @@ describe('export then restore', () => {
     const shop = buildShopRecords(3_000);
     await fill(shop);
     const before = await everything();
-    const text = serializeBackup(await exportBackup(database));
+    const text = backupFileText(await exportBackup(database));
 
     // Something else in the meantime, with higher ids than the file's, then the restore.
     await database.sales.bulkAdd(Array.from({ length: 5 }, () => ({ ...(shop.sales[0] as object), id: undefined })) as never);
@@ -91,7 +91,7 @@ describe('export then restore', () => {
 
   it('restores into a database whose counters are below the file’s ids, raising them past', async () => {
     await database.contacts.bulkAdd([{ id: 40, name: 'x', type: 'CLIENT', balance: 0 }]);
-    const content = JSON.parse(serializeBackup(await exportBackup(database)));
+    const content = JSON.parse(backupFileText(await exportBackup(database)));
     const other = await freshDatabase(undefined, { name: 'backup-file-test-other' });
     try {
       await restoreBackup(content, other);

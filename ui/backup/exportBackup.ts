@@ -1,5 +1,6 @@
 import { db, type ShopDatabase } from '../store';
 import { backupFileName } from '../bridge/brivantoApp';
+import { backupFilePieces } from './backupText';
 import { APP_CODE, BACKUP_TABLES, BACKUP_VERSION, type BackupFile, type BackupRecord } from './constants';
 
 /**
@@ -7,7 +8,7 @@ import { APP_CODE, BACKUP_TABLES, BACKUP_VERSION, type BackupFile, type BackupRe
  * a sale or a settlement committing meanwhile lands wholly before or wholly after the backup, so
  * the debts in the file always agree with the balances and the journal.
  *
- * The records stay as stored; `serializeBackup` writes their dates as ISO texts in UTC, drops
+ * The records stay as stored; `backupFilePieces` writes their dates as ISO texts in UTC, drops
  * absent fields and writes not-a-number and the infinities as null.
  */
 export async function exportBackup(database: ShopDatabase = db): Promise<BackupFile> {
@@ -22,14 +23,13 @@ export async function exportBackup(database: ShopDatabase = db): Promise<BackupF
   };
 }
 
-/** The file's text: two spaces per level, non-ASCII characters as themselves, no final line break. */
-export function serializeBackup(backup: BackupFile): string {
-  return JSON.stringify(backup, null, 2);
-}
-
 /** Outside the shell: hands the file to the browser as a download named for today's UTC day. */
 export function downloadBackup(backup: BackupFile): void {
-  const url = URL.createObjectURL(new Blob([serializeBackup(backup)], { type: 'application/json' }));
+  // Each piece becomes a blob of its own as soon as it is made: no text or byte array of the
+  // whole file is ever built.
+  const parts: Blob[] = [];
+  for (const piece of backupFilePieces(backup)) parts.push(new Blob([piece]));
+  const url = URL.createObjectURL(new Blob(parts, { type: 'application/json' }));
   const link = document.createElement('a');
   link.href = url;
   link.download = backupFileName();

@@ -1,5 +1,7 @@
 export * from './constants';
-export { exportBackup, downloadBackup, serializeBackup } from './exportBackup';
+export { exportBackup, downloadBackup } from './exportBackup';
+export { backupFilePieces } from './backupText';
+export { readBackupContent } from './backupReader';
 export { validateBackup, INVALID_BACKUP_MESSAGE } from './validateBackup';
 export { reviveDate, reviveDates, BACKUP_DATE_FIELDS } from './reviveDates';
 export { sanitizeRows } from './sanitizeRows';

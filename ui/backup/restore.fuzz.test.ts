@@ -1,18 +1,21 @@
 // Ten thousand damaged backup files: flipped bytes, truncated text, wrong types at every field,
-// huge numbers and deep nesting. None may crash the clean-up; what it keeps is always of the type
+// huge numbers and deep nesting. The file reader reads each text, cut into pieces anywhere, as
+// JSON.parse reads it whole. None may crash the clean-up; what it keeps is always of the type
 // the screens read; a sample goes through the real restore, where a refusal must leave the stored
 // bytes as they were and an acceptance must leave tables that every read opens and that take new
 // records above the restored ids.
+import { isDeepStrictEqual } from 'node:util';
 import { serialize } from 'node:v8';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { SCHEMA_VERSIONS, ShopDatabase } from '../store';
 import { freshDatabase, readRawDatabase } from '../store/testing';
+import { readBackupContent } from './backupReader';
 import { BACKUP_TABLES, type BackupTableName } from './constants';
-import { exportBackup, serializeBackup } from './exportBackup';
+import { exportBackup } from './exportBackup';
 import { BACKUP_DATE_FIELDS, reviveDates } from './reviveDates';
 import { restoreBackup } from './restoreBackup';
 import { sanitizeRows } from './sanitizeRows';
-import { buildShopRecords } from './shopFixture';
+import { backupFileText, buildShopRecords } from './shopFixture';
 import { validateBackup } from './validateBackup';
 
 const CASES = 10_000;
@@ -48,10 +51,10 @@ const ODD_VALUES: readonly unknown[] = [
 type Json = Record<string, unknown>;
 
 /**
- * One damaged file, as the JSON reader would give it; undefined when the text no longer parses.
- * Changes copy what they touch along their path, so the undamaged file stays as it is.
+ * One damaged file: its text when the damage is to the text, else its content as a JSON reader
+ * could give it. Changes copy what they touch along their path, so the undamaged file stays as it is.
  */
-function damaged(text: string, parsedBase: Json, random: ReturnType<typeof generator>): unknown {
+function damaged(text: string, parsedBase: Json, random: ReturnType<typeof generator>): { text: string; content?: unknown } | { content: unknown } {
   const kind = random.int(10);
   if (kind === 0) {
     let flipped = text;
@@ -59,9 +62,9 @@ function damaged(text: string, parsedBase: Json, random: ReturnType<typeof gener
       const at = random.int(flipped.length);
       flipped = flipped.slice(0, at) + random.pick([...'{}[]",:0123456789e.-tnfx ']) + flipped.slice(at + 1);
     }
-    return parseOrUndefined(flipped);
+    return { text: flipped };
   }
-  if (kind === 1) return parseOrUndefined(text.slice(0, random.int(text.length)));
+  if (kind === 1) return { text: text.slice(0, random.int(text.length)) };
   const content: Json = { ...parsedBase };
   for (let changes = 1 + random.int(3); changes > 0; changes -= 1) {
     const where = random.int(20);
@@ -97,13 +100,31 @@ function damaged(text: string, parsedBase: Json, random: ReturnType<typeof gener
       element[random.pick(Object.keys(element).concat('amount'))] = random.pick(ODD_VALUES);
     } else list[at] = random.pick(ODD_VALUES);
   }
-  return content;
+  return { content };
 }
 
 function parseOrUndefined(text: string): unknown {
   try {
     return JSON.parse(text) as unknown;
   } catch {
+    return undefined;
+  }
+}
+
+/** The text read by the file reader from its bytes cut at random places; undefined when refused. */
+async function readOrUndefined(text: string, random: ReturnType<typeof generator>): Promise<unknown> {
+  const bytes = new TextEncoder().encode(text);
+  const pieces: Uint8Array[] = [];
+  const longest = 256 + random.int(8192);
+  for (let at = 0; at < bytes.length; ) {
+    const size = 1 + random.int(longest);
+    pieces.push(bytes.subarray(at, at + size));
+    at += size;
+  }
+  try {
+    return await readBackupContent(pieces);
+  } catch (error) {
+    expect(error).toBeInstanceOf(SyntaxError);
     return undefined;
   }
 }
@@ -179,7 +200,7 @@ describe('damaged backup files', () => {
       const shop = buildShopRecords(10);
       for (const table of BACKUP_TABLES) await database.table(table).bulkAdd(shop[table]);
     });
-    text = serializeBackup(await exportBackup(database));
+    text = backupFileText(await exportBackup(database));
     base = JSON.parse(text) as Json;
   });
   afterAll(() => database.close());
@@ -190,7 +211,16 @@ describe('damaged backup files', () => {
     const outcomes = { unparsable: 0, refused: 0, cleaned: 0, restored: 0, restoreRefused: 0 };
     const problems: string[] = [];
     for (let run = 0; run < CASES; run += 1) {
-      const content = damaged(text, base, random);
+      const damage = damaged(text, base, random);
+      // The reader reads every damaged text, and the text of one content damage in ten; the
+      // content damages go on as they are, with values («1e999» read as Infinity) a text would lose.
+      if ('text' in damage || run % 10 === 0) {
+        const damagedText = 'text' in damage ? damage.text : JSON.stringify(damage.content);
+        const read = await readOrUndefined(damagedText, random);
+        if (!isDeepStrictEqual(read, parseOrUndefined(damagedText))) problems.push(`case ${run}: the reader differs from JSON.parse`);
+        if ('text' in damage) damage.content = read;
+      }
+      const { content } = damage as { content: unknown };
       if (content === undefined) {
         outcomes.unparsable += 1;
         continue;

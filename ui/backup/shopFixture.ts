@@ -4,6 +4,7 @@ import type {
   Contact, Credit, FinancialTransaction, ManualInventory, PersonnelMember, Product, Sale, SaleItem, Shift,
   ShopConfig, StockMovement,
 } from '../store/types';
+import { backupFilePieces } from './backupText';
 import type { BackupTableName } from './constants';
 
 export type ShopRecords = { [K in BackupTableName]: object[] };
@@ -152,4 +153,12 @@ export function buildShopRecords(sales: number, seed = 20240531): ShopRecords {
 /** How many records the shop holds in all. */
 export function recordCount(records: ShopRecords): number {
   return Object.values(records).reduce((sum, rows) => sum + rows.length, 0);
+}
+
+/** The whole text of a backup file as its writer makes it (a small one: the text is one string). */
+export function backupFileText(file: unknown): string {
+  const decoder = new TextDecoder();
+  let text = '';
+  for (const piece of backupFilePieces(file)) text += decoder.decode(piece, { stream: true });
+  return text + decoder.decode();
 }

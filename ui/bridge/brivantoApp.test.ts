@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BackupFile } from '../backup/constants';
 import { brivantoApp, installBridge, type BridgeFileResult } from './brivantoApp';
-import { fromUtf8, installFakeHost, refuse, removeFakeHost, utf8, type HostAnswer } from './fakeHost';
+import { bodyText, fromUtf8, installFakeHost, refuse, removeFakeHost, utf8, type HostAnswer } from './fakeHost';
 
 const FILTER = { name: 'Sauvegarde boutique cosmétique', extensions: ['qvbackup.json', 'json'] };
 const PATH = 'C:\\Users\\Élise\\Documents\\ma sauvegarde.qvbackup.json';
@@ -77,6 +77,16 @@ describe('saveBackupFile', () => {
       ].join('\n'),
     );
     expect(host.calls).toHaveLength(2);
+  });
+
+  it('writes a backup longer than one piece in pieces that make the same text', async () => {
+    const host = installFakeHost({ 'plugin:dialog|save': answered(PATH), 'plugin:fs|write_text_file': answered(null) });
+    const logo = `data:image/png;base64,${'A'.repeat(9 << 20)}`;
+    const backup = { appCode: 'VELORANE', backupVersion: 1, exportedAt: '', tables: { config: [{ id: 1, logo }] } };
+    expect(await brivantoApp.saveBackupFile(backup as unknown as BackupFile)).toStrictEqual(SAVED);
+    const write = host.calls[1];
+    expect(write.pieces!.length).toBeGreaterThan(2);
+    expect(bodyText(write)).toBe(JSON.stringify({ ...backup, exportedAt: '2024-05-30T22:30:00.000Z' }, null, 2));
   });
 
   const circular: Record<string, unknown> = {};

@@ -7,6 +7,8 @@ import {
   sanitizeFileStem,
   type BackupFile,
 } from '../backup/constants';
+import { readBackupContent } from '../backup/backupReader';
+import { backupFilePieces } from '../backup/backupText';
 import { todayIsoDate } from '../store/formatters';
 import type { DialogFilter } from './host/dialog';
 import { isDesktopShell } from './shell';
@@ -90,9 +92,10 @@ async function saveBackupFile(backup: BackupFile): Promise<BridgeFileResult> {
     if (typeof path !== 'string' || path === '') {
       return { ok: false, canceled: true, message: 'Sauvegarde annulée.' };
     }
-    const text = JSON.stringify(stampedForWriting(backup), null, 2);
     const fs = await import('./host/fs');
-    await fs.writeTextFile(path, text);
+    // Made piece by piece as the host takes them: the file of a five-year shop is longer than
+    // the longest text the page can make.
+    await fs.writeTextFilePieces(path, backupFilePieces(stampedForWriting(backup)));
     return { ok: true, filePath: path, message: 'Sauvegarde enregistrée avec succès.' };
   } catch (failure) {
     console.error('Enregistrement de la sauvegarde impossible :', failure);
@@ -108,7 +111,7 @@ async function openBackupFile(): Promise<BridgeFileResult> {
       return { ok: false, canceled: true, message: 'Restauration annulée.' };
     }
     const fs = await import('./host/fs');
-    const content: unknown = JSON.parse(await fs.readTextFile(chosen));
+    const content = await readBackupContent(fs.readTextFilePieces(chosen));
     if (!isAcceptableBackup(content)) {
       return { ok: false, message: 'Fichier de sauvegarde invalide ou incompatible.' };
     }

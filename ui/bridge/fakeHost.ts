@@ -5,6 +5,8 @@ export interface HostCall {
   cmd: string;
   payload?: HostPayload;
   headers?: Record<string, string>;
+  /** A body sent in pieces: the pieces, taken one by one before the answer. */
+  pieces?: Uint8Array[];
 }
 
 /** Answers one command; throw a text to make the host refuse it. */
@@ -25,6 +27,10 @@ export function installFakeHost(answers: Record<string, HostAnswer>, label = 'ma
       if (payload !== undefined) call.payload = payload;
       if (headers !== undefined) call.headers = headers;
       calls.push(call);
+      if (payload !== undefined && Symbol.asyncIterator in payload) {
+        call.pieces = [];
+        for await (const piece of payload as AsyncIterable<Uint8Array>) call.pieces.push(piece);
+      }
       const answer = answers[cmd];
       if (!answer) throw `Command ${cmd} not found`;
       return answer(call);
@@ -47,3 +53,6 @@ export function refuse(text: string): HostAnswer {
 
 export const utf8 = (text: string): Uint8Array => new TextEncoder().encode(text);
 export const fromUtf8 = (bytes: unknown): string => new TextDecoder().decode(bytes as Uint8Array);
+/** The text of a body sent whole or in pieces. */
+export const bodyText = (call: HostCall): string =>
+  call.pieces ? call.pieces.map((piece) => fromUtf8(piece)).join('') : fromUtf8(call.payload);

@@ -1,10 +1,10 @@
 // Benchmark page: the backup's export and restore of a large shop beside raw IndexedDB reading
 // and writing the same records, in one run, rounds taking turns so both meet the same load.
-import { exportBackup, serializeBackup } from '../../../ui/backup/exportBackup';
+import { exportBackup } from '../../../ui/backup/exportBackup';
 import { restoreBackup } from '../../../ui/backup/restoreBackup';
 import { reviveDates } from '../../../ui/backup/reviveDates';
 import { sanitizeRows } from '../../../ui/backup/sanitizeRows';
-import { buildShopRecords, recordCount } from '../../../ui/backup/shopFixture';
+import { backupFileText, buildShopRecords, recordCount } from '../../../ui/backup/shopFixture';
 import { validateBackup } from '../../../ui/backup/validateBackup';
 import { BACKUP_TABLES } from '../../../ui/backup/constants';
 import { ShopDatabase } from '../../../ui/store/db';
@@ -111,7 +111,7 @@ async function run(options: BenchOptions = {}): Promise<unknown> {
       async () => {
         const [ms, backup] = await timed(() => exportBackup(database));
         times.exportRead.push(ms);
-        const [textMs, written] = await timed(() => serializeBackup(backup));
+        const [textMs, written] = await timed(() => backupFileText(backup));
         times.serialize.push(textMs);
         text = written;
       },

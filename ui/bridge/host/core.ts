@@ -1,4 +1,10 @@
-export type HostPayload = Record<string, unknown> | Uint8Array;
+/**
+ * A raw body too long for one message: its pieces go to the host one after the other, each asked
+ * for once the host has taken the one before, so neither side holds it whole.
+ */
+export type BodyPieces = AsyncIterable<Uint8Array>;
+
+export type HostPayload = Record<string, unknown> | Uint8Array | BodyPieces;
 
 /** The host's page interface, installed by the shell in every page before our scripts. */
 export interface VeloraneHost {

@@ -1,0 +1,406 @@
+// Reads a backup file from its bytes, piece by piece, into the value JSON.parse would give for
+// its whole text, without ever making that text: a five-year shop's file is longer than the
+// longest string the engine can make. The bytes are decoded as UTF-8 as they come (a leading
+// byte-order mark is dropped, a malformed sequence becomes U+FFFD). The file's own object, its
+// `tables` and each table's list are followed here, member by member; every other value, each
+// record among them, is handed to JSON.parse once its text is complete, the records of a list a
+// few hundred at a time. A text that JSON.parse would refuse is refused, with a SyntaxError.
+
+/** Text of records handed to JSON.parse at once. */
+const RECORDS_TEXT_AT_ONCE = 1 << 19;
+
+const enum Code {
+  Tab = 9,
+  LineFeed = 10,
+  Return = 13,
+  Space = 32,
+  Quote = 34,
+  Comma = 44,
+  Colon = 58,
+  OpenList = 91,
+  Backslash = 92,
+  CloseList = 93,
+  OpenObject = 123,
+  CloseObject = 125,
+}
+
+const isSpace = (code: number) => code === Code.Space || code === Code.LineFeed || code === Code.Return || code === Code.Tab;
+
+/** A member as JSON.parse makes it: an own property even for «__proto__», a later twin replacing the value. */
+function defineMember(target: Record<string, unknown>, key: string, value: unknown): void {
+  Object.defineProperty(target, key, { value, writable: true, enumerable: true, configurable: true });
+}
+
+/**
+ * Where the next backslash of the piece of text being read lies at or after a place: texts are
+ * crossed with indexOf, and a backslash is rare, so its place is looked for once and kept.
+ */
+class Backslashes {
+  private text = '';
+  private next = -1;
+
+  reset(text: string): void {
+    this.text = text;
+    this.next = text.indexOf('\\');
+  }
+
+  at(from: number): number {
+    if (this.next >= 0 && this.next < from) this.next = this.text.indexOf('\\', from);
+    return this.next;
+  }
+}
+
+/** What matters between texts inside a nested value; the rest (indentation, numbers, words) is JSON.parse's. */
+const STRUCTURE = /["[\]{}]/g;
+
+/** Finds where one JSON value ends, across pieces of text; what lies inside is JSON.parse's to check. */
+class ValueEnd {
+  private kind: 'scalar' | 'text' | 'nested' | undefined;
+  private depth = 0;
+  private inText = false;
+  private escaped = false;
+
+  /** The index just past the value's end in `text`, scanning from `from`; -1 when it goes on past the text. */
+  scan(text: string, from: number, backslashes: Backslashes): number {
+    let i = from;
+    if (this.kind === undefined) {
+      const first = text.charCodeAt(i);
+      if (first === Code.Quote) {
+        this.kind = 'text';
+        this.inText = true;
+        i += 1;
+      } else if (first === Code.OpenList || first === Code.OpenObject) {
+        this.kind = 'nested';
+        this.depth = 1;
+        i += 1;
+      } else {
+        this.kind = 'scalar';
+      }
+    }
+    const n = text.length;
+    if (this.kind === 'scalar') {
+      for (; i < n; i += 1) {
+        const code = text.charCodeAt(i);
+        if (isSpace(code) || code === Code.Comma || code === Code.CloseList || code === Code.CloseObject) return i;
+      }
+      return -1;
+    }
+    if (this.escaped && i < n) {
+      this.escaped = false;
+      i += 1;
+    }
+    while (i < n) {
+      if (this.inText) {
+        const quote = text.indexOf('"', i);
+        const backslash = backslashes.at(i);
+        if (backslash >= 0 && (quote < 0 || backslash < quote)) {
+          // The escaped character is skipped, in the next piece when this one ends with the backslash.
+          i = backslash + 2;
+          if (i > n) this.escaped = true;
+          continue;
+        }
+        if (quote < 0) return -1;
+        this.inText = false;
+        i = quote + 1;
+        if (this.kind === 'text') return i;
+        continue;
+      }
+      STRUCTURE.lastIndex = i;
+      if (!STRUCTURE.test(text)) return -1;
+      i = STRUCTURE.lastIndex;
+      const code = text.charCodeAt(i - 1);
+      if (code === Code.Quote) this.inText = true;
+      else if (code === Code.OpenList || code === Code.OpenObject) this.depth += 1;
+      else if ((code === Code.CloseList || code === Code.CloseObject) && --this.depth === 0) return i;
+    }
+    return -1;
+  }
+}
+
+/** The text of one key or value, gathered across pieces. */
+interface Capture {
+  what: 'key' | 'value';
+  end: ValueEnd;
+  parts: string[];
+  /** Where it starts in the file's text. */
+  position: number;
+}
+
+interface ObjectFrame {
+  kind: 'object';
+  target: Record<string, unknown>;
+  /** 0: the file itself; 1: its `tables`. */
+  level: number;
+  state: 'first' | 'key' | 'colon' | 'value' | 'next';
+  key: string;
+}
+
+interface ListFrame {
+  kind: 'list';
+  target: unknown[];
+  state: 'first' | 'value' | 'next';
+  /** The record whose end is still to come. */
+  element: ValueEnd | undefined;
+  /**
+   * Records read but not yet handed to JSON.parse: their text from earlier pieces, then from
+   * `runStart` in this one (-1: none).
+   */
+  run: string[];
+  runChars: number;
+  runStart: number;
+  runPosition: number;
+}
+
+type Frame = ObjectFrame | ListFrame;
+
+const startsAValue = (code: number) =>
+  code !== Code.Comma && code !== Code.CloseList && code !== Code.CloseObject && code !== Code.Colon;
+
+/**
+ * The reader's state between pieces of text. `push` takes the pieces in order, `finish` gives
+ * the value; either throws a SyntaxError at the first thing JSON.parse would refuse.
+ */
+export class BackupTextReader {
+  private state: 'start' | 'whole' | 'frames' | 'after' = 'start';
+  /** A text that is not an object is no backup: JSON.parse reads it whole, with its own message. */
+  private whole: string[] = [];
+  private frames: Frame[] = [];
+  private capture: Capture | undefined;
+  private result: Record<string, unknown> = {};
+  /** Characters read in earlier pieces. */
+  private offset = 0;
+  private backslashes = new Backslashes();
+
+  push(text: string): void {
+    if (this.state === 'whole') {
+      this.whole.push(text);
+    } else {
+      this.backslashes.reset(text);
+      this.read(text);
+    }
+    this.offset += text.length;
+  }
+
+  finish(): unknown {
+    if (this.state === 'start' || this.state === 'whole') return JSON.parse(this.whole.join('')) as unknown;
+    if (this.state === 'frames') throw this.failure('fin du texte inattendue', this.offset);
+    return this.result;
+  }
+
+  private failure(what: string, position: number): SyntaxError {
+    return new SyntaxError(`Le fichier n’est pas un JSON valide : ${what} à la position ${position}.`);
+  }
+
+  private unexpected(text: string, i: number): SyntaxError {
+    return this.failure(`« ${text.charAt(i)} » inattendu`, this.offset + i);
+  }
+
+  private parsed(text: string, position: number): unknown {
+    try {
+      return JSON.parse(text) as unknown;
+    } catch (error) {
+      throw this.failure(`valeur illisible (${(error as Error).message})`, position);
+    }
+  }
+
+  private read(text: string): void {
+    const n = text.length;
+    let i = 0;
+    while (i < n) {
+      if (this.capture) {
+        i = this.continueCapture(text, i);
+      } else if (this.state === 'start') {
+        i = this.readStart(text, i);
+      } else if (this.state === 'after') {
+        if (!isSpace(text.charCodeAt(i))) throw this.unexpected(text, i);
+        i += 1;
+      } else {
+        const frame = this.frames[this.frames.length - 1];
+        i = frame.kind === 'list' ? this.readList(frame, text, i) : this.readObject(frame, text, i);
+      }
+    }
+  }
+
+  private readStart(text: string, from: number): number {
+    let i = from;
+    while (i < text.length && isSpace(text.charCodeAt(i))) i += 1;
+    this.whole.push(text.slice(from, i));
+    if (i === text.length) return i;
+    if (text.charCodeAt(i) !== Code.OpenObject) {
+      this.state = 'whole';
+      this.whole.push(text.slice(i));
+      return text.length;
+    }
+    this.whole = [];
+    this.state = 'frames';
+    this.frames.push(this.objectFrame(this.result, 0));
+    return i + 1;
+  }
+
+  private objectFrame(target: Record<string, unknown>, level: number): ObjectFrame {
+    return { kind: 'object', target, level, state: 'first', key: '' };
+  }
+
+  private startCapture(text: string, i: number, what: Capture['what']): number {
+    this.capture = { what, end: new ValueEnd(), parts: [], position: this.offset + i };
+    return this.continueCapture(text, i);
+  }
+
+  private continueCapture(text: string, from: number): number {
+    const capture = this.capture!;
+    const end = capture.end.scan(text, from, this.backslashes);
+    if (end < 0) {
+      capture.parts.push(text.slice(from));
+      return text.length;
+    }
+    capture.parts.push(text.slice(from, end));
+    this.capture = undefined;
+    const frame = this.frames[this.frames.length - 1] as ObjectFrame;
+    const value = this.parsed(capture.parts.join(''), capture.position);
+    if (capture.what === 'key') {
+      frame.key = value as string;
+      frame.state = 'colon';
+    } else {
+      defineMember(frame.target, frame.key, value);
+      frame.state = 'next';
+    }
+    return end;
+  }
+
+  private readObject(frame: ObjectFrame, text: string, i: number): number {
+    const code = text.charCodeAt(i);
+    if (isSpace(code)) return i + 1;
+    switch (frame.state) {
+      case 'first':
+      case 'key':
+        if (code === Code.CloseObject && frame.state === 'first') return this.close(i);
+        if (code !== Code.Quote) throw this.unexpected(text, i);
+        return this.startCapture(text, i, 'key');
+      case 'colon':
+        if (code !== Code.Colon) throw this.unexpected(text, i);
+        frame.state = 'value';
+        return i + 1;
+      case 'value':
+        if (!startsAValue(code)) throw this.unexpected(text, i);
+        frame.state = 'next';
+        if (frame.level === 0 && frame.key === 'tables' && code === Code.OpenObject) {
+          const tables: Record<string, unknown> = {};
+          defineMember(frame.target, frame.key, tables);
+          this.frames.push(this.objectFrame(tables, 1));
+          return i + 1;
+        }
+        if (frame.level === 1 && code === Code.OpenList) {
+          const rows: unknown[] = [];
+          defineMember(frame.target, frame.key, rows);
+          this.frames.push({
+            kind: 'list', target: rows, state: 'first', element: undefined, run: [], runChars: 0, runStart: -1, runPosition: 0,
+          });
+          return i + 1;
+        }
+        return this.startCapture(text, i, 'value');
+      case 'next':
+        if (code === Code.Comma) {
+          frame.state = 'key';
+          return i + 1;
+        }
+        if (code === Code.CloseObject) return this.close(i);
+        throw this.unexpected(text, i);
+    }
+  }
+
+  /** A table's records: their ends found here, their text handed to JSON.parse in runs. */
+  private readList(frame: ListFrame, text: string, from: number): number {
+    const n = text.length;
+    let i = from;
+    while (i < n) {
+      if (frame.element) {
+        const stop = frame.element.scan(text, i, this.backslashes);
+        if (stop < 0) break;
+        frame.element = undefined;
+        frame.state = 'next';
+        i = stop;
+        if (frame.runChars + (i - frame.runStart) >= RECORDS_TEXT_AT_ONCE) this.flushRun(frame, text, i);
+        continue;
+      }
+      const code = text.charCodeAt(i);
+      if (isSpace(code)) {
+        i += 1;
+      } else if (frame.state === 'next') {
+        if (code === Code.Comma) {
+          frame.state = 'value';
+          i += 1;
+        } else if (code === Code.CloseList) {
+          this.flushRun(frame, text, i);
+          return this.close(i);
+        } else {
+          throw this.unexpected(text, i);
+        }
+      } else if (code === Code.CloseList && frame.state === 'first') {
+        return this.close(i);
+      } else if (!startsAValue(code)) {
+        throw this.unexpected(text, i);
+      } else {
+        if (frame.runStart < 0) {
+          frame.runStart = i;
+          frame.runPosition = this.offset + i;
+        }
+        frame.element = new ValueEnd();
+      }
+    }
+    // The piece ends inside the list: the run goes on in the next one.
+    if (frame.runStart >= 0) {
+      frame.run.push(text.slice(frame.runStart));
+      frame.runChars += n - frame.runStart;
+      frame.runStart = 0;
+    }
+    return n;
+  }
+
+  /** Hands the run's records, up to `stop`, to JSON.parse. */
+  private flushRun(frame: ListFrame, text: string, stop: number): void {
+    if (frame.runStart < 0) return;
+    frame.run.push(text.slice(frame.runStart, stop));
+    const records = this.parsed(`[${frame.run.join('')}]`, frame.runPosition) as unknown[];
+    for (const record of records) frame.target.push(record);
+    frame.run = [];
+    frame.runChars = 0;
+    frame.runStart = -1;
+  }
+
+  private close(i: number): number {
+    this.frames.pop();
+    if (this.frames.length === 0) this.state = 'after';
+    return i + 1;
+  }
+}
+
+/**
+ * The value of a file's UTF-8 bytes, read piece by piece. Rejects with a SyntaxError when
+ * the text is not JSON, and with the pieces' own failure when they stop coming.
+ */
+export async function readBackupContent(pieces: AsyncIterable<Uint8Array> | Iterable<Uint8Array>): Promise<unknown> {
+  const decoder = new TextDecoder('utf-8');
+  const reader = new BackupTextReader();
+  for await (const piece of pieces) reader.push(decoder.decode(piece, { stream: true }));
+  reader.push(decoder.decode());
+  return reader.finish();
+}
+
+/** Bytes of a file read at once from a picked file. */
+const BLOB_PIECE_BYTES = 4 << 20;
+
+function arrayBufferOf(blob: Blob): Promise<ArrayBuffer> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result as ArrayBuffer);
+    reader.onerror = () => reject(reader.error ?? new Error('Lecture du fichier impossible.'));
+    reader.readAsArrayBuffer(blob);
+  });
+}
+
+/** A picked file's bytes, a few MiB at a time. */
+export async function* blobPieces(blob: Blob, pieceBytes = BLOB_PIECE_BYTES): AsyncGenerator<Uint8Array> {
+  for (let at = 0; at < blob.size; at += pieceBytes) {
+    yield new Uint8Array(await arrayBufferOf(blob.slice(at, at + pieceBytes)));
+  }
+}
