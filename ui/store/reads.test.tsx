@@ -1,8 +1,8 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { exportBackup, serializeBackup } from '../backup/exportBackup';
+import { exportBackup } from '../backup/exportBackup';
 import { restoreBackup } from '../backup/restoreBackup';
-import { buildShopRecords } from '../backup/shopFixture';
+import { backupFileText, buildShopRecords } from '../backup/shopFixture';
 import { settleDebts } from '../debts/settlement';
 import { removeProductWithMovements } from '../products/productDeletion';
 import { postSale } from '../sales/postSale';
@@ -254,7 +254,7 @@ const programRestore: Write = async (db) => {
   await writeTransaction([...TABLE_NAMES], async () => {
     for (const [table, rows] of Object.entries(records)) await source.table(table).bulkAdd(rows);
   }, source);
-  const file = JSON.parse(serializeBackup(await exportBackup(source)));
+  const file = JSON.parse(backupFileText(await exportBackup(source)));
   source.close();
   await restoreBackup(file, db);
 };
