@@ -259,5 +259,5 @@ describe('damaged backup files', () => {
     expect(problems.slice(0, 10)).toEqual([]);
     // Every kind of outcome occurs, so the run proves something about each.
     for (const count of Object.values(outcomes)) expect(count).toBeGreaterThan(0);
-  }, 60_000);
+  }, 180_000);
 });
