@@ -108,6 +108,31 @@ describe('App', () => {
   });
 });
 
+describe('App switching screens with the animations on', () => {
+  beforeEach(() => {
+    MotionGlobalConfig.skipAnimations = false;
+  });
+  afterEach(() => {
+    MotionGlobalConfig.skipAnimations = true;
+  });
+
+  it.each([
+    ['back to the screen that is leaving', ['Dettes', 'ACCEUIL', 'Dettes'], 'credits', 'Dettes'],
+    ['two other tabs in a row', ['Dettes', 'Recette', 'Inventaire'], 'inventory', 'Inventaire'],
+    ['away and back twice', ['Dettes', 'ACCEUIL', 'Dettes', 'ACCEUIL'], 'dashboard', 'ACCEUIL'],
+  ])('shows the last chosen tab after clicks during an exit: %s', async (_, clicks, tab, label) => {
+    render(<App />);
+    const click = (name: string) => act(() => within(nav()).getByRole('button', { name }).click());
+    await click(clicks[0]);
+    await screen.findByRole('region', { name: 'écran credits' }, { timeout: 2_000 });
+    for (const name of clicks.slice(1)) await click(name);
+    expect(await screen.findByRole('region', { name: `écran ${tab}` }, { timeout: 2_000 })).toBeInTheDocument();
+    await act(() => new Promise((resolve) => setTimeout(resolve, 600)));
+    expect(screen.getAllByRole('region').map((region) => region.getAttribute('aria-label'))).toEqual([`écran ${tab}`]);
+    expect(highlighted()).toEqual([label]);
+  });
+});
+
 describe('App minute tick', () => {
   afterEach(() => {
     vi.useRealTimers();

@@ -1,5 +1,5 @@
-import { useEffect, useState } from 'react';
-import { AnimatePresence, motion } from 'motion/react';
+import { useEffect, useRef, useState } from 'react';
+import { motion, type TargetAndTransition } from 'motion/react';
 import type { TabId } from '../store';
 import { BottomNav } from './BottomNav';
 import { FrameFooter } from './FrameFooter';
@@ -10,6 +10,8 @@ import { SCREENS } from './screens';
 import { TitleBar } from './TitleBar';
 
 const SCREEN_TRANSITION = { duration: 0.2, ease: 'easeOut' } as const;
+const SCREEN_SHOWN = { opacity: 1, y: 0 } as const;
+const SCREEN_LEAVING = { opacity: 0, y: -10 } as const;
 
 function isKnownTab(tab: string): tab is TabId {
   return Object.prototype.hasOwnProperty.call(SCREENS, tab);
@@ -27,7 +29,18 @@ export function App() {
   }, []);
 
   // Any value outside the ten tabs falls back to the dashboard (and highlights nothing).
-  const screenTab: TabId = isKnownTab(activeTab) ? activeTab : 'dashboard';
+  const wantedTab: TabId = isKnownTab(activeTab) ? activeTab : 'dashboard';
+  // Exit before enter: the screen on show plays its exit while another tab is wanted, and the
+  // wanted one is created when that exit ends. Whatever the user clicks meanwhile, the screen
+  // shown always ends up being the wanted one (choosing the shown tab again during its exit
+  // brings it back, state kept).
+  const [screenTab, setScreenTab] = useState<TabId>(wantedTab);
+  const wanted = useRef(wantedTab);
+  wanted.current = wantedTab;
+  const leaving = screenTab !== wantedTab;
+  const onScreenAnimationEnd = (target: TargetAndTransition | string | string[]) => {
+    if (typeof target === 'object' && !Array.isArray(target) && target.opacity === 0 && wanted.current !== screenTab) setScreenTab(wanted.current);
+  };
 
   return (
     <>
@@ -41,19 +54,17 @@ export function App() {
           <FrameHeader setActiveTab={setActiveTab} />
           <div data-testid="content-area" className="frame-content min-h-0 flex-1 overflow-y-auto pb-28">
             <div className="mx-auto flex min-h-full w-full max-w-[1400px] flex-col px-6 pt-6">
-              <AnimatePresence mode="wait">
-                <motion.div
-                  key={screenTab}
-                  data-screen={screenTab}
-                  className="flex flex-1 flex-col"
-                  initial={{ opacity: 0, y: 10 }}
-                  animate={{ opacity: 1, y: 0 }}
-                  exit={{ opacity: 0, y: -10 }}
-                  transition={SCREEN_TRANSITION}
-                >
-                  <ActiveScreen tab={screenTab} onNavigate={setActiveTab} />
-                </motion.div>
-              </AnimatePresence>
+              <motion.div
+                key={screenTab}
+                data-screen={screenTab}
+                className="flex flex-1 flex-col"
+                initial={{ opacity: 0, y: 10 }}
+                animate={leaving ? SCREEN_LEAVING : SCREEN_SHOWN}
+                transition={SCREEN_TRANSITION}
+                onAnimationComplete={onScreenAnimationEnd}
+              >
+                <ActiveScreen tab={screenTab} onNavigate={setActiveTab} />
+              </motion.div>
               <FrameFooter />
             </div>
           </div>
