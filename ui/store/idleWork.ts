@@ -28,3 +28,8 @@ export function walkWhenIdle<T>(rows: readonly T[], visit: (row: T) => unknown):
   if (rows.length > 0) handle = whenIdle(slice);
   return () => cancelIdle(handle);
 }
+
+/** Runs `run` once in the page's next idle moment. */
+export function onceIdle(run: () => void): void {
+  whenIdle(() => run());
+}

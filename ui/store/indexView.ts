@@ -7,6 +7,8 @@ import { EMPTY_ROWS, type RowChange, type TableSnapshot } from './tableSnapshot'
 
 // Beyond this share of the list, sorting the whole list again is cheaper than moving records.
 const REBUILD_SHARE = 1 / 8;
+// Changes held for a view that no screen shows, before they are applied anyway.
+const HELD_CHANGES = 4_096;
 
 function removeAt<T>(list: T[], at: number, expected: T): void {
   if (list[at] === expected) list.splice(at, 1);
@@ -21,13 +23,17 @@ export class IndexView {
   private leftState: StoreQueryState<readonly StoredRow[]> | undefined;
   private readonly compare: (a: StoredRow, b: StoredRow) => number;
   private readonly listeners = new Set<() => void>();
+  // While no screen shows the view, the changes of each commit are only kept here and applied
+  // together when the view is next read, so a write costs nothing for views nobody looks at.
+  // `null` inside: the table was replaced whole.
+  private held: (readonly RowChange[] | null)[] = [];
 
   constructor(
     private readonly table: TableSnapshot,
     private readonly field: string,
   ) {
     this.compare = compareByField(field);
-    table.follow((changes, rows) => this.follow(changes, rows));
+    table.follow((changes) => this.follow(changes));
     if (table.isReady) this.rebuild(table.current);
   }
 
@@ -37,6 +43,7 @@ export class IndexView {
 
   /** The records the index holds, in index order. */
   get rows(): readonly StoredRow[] {
+    this.catchUp();
     return this.ascending;
   }
 
@@ -51,6 +58,7 @@ export class IndexView {
 
   getState(direction: 'asc' | 'desc'): StoreQueryState<readonly StoredRow[]> {
     if (!this.table.isReady) return this.table.getState();
+    this.catchUp();
     if (direction === 'asc') {
       this.ascendingState ??= { ready: true, value: this.ascending, error: undefined };
       return this.ascendingState;
@@ -62,14 +70,29 @@ export class IndexView {
   /** The records the index leaves out (no valid key in the field), in ascending id. */
   getUnindexedState(): StoreQueryState<readonly StoredRow[]> {
     if (!this.table.isReady) return this.table.getState();
+    this.catchUp();
     this.leftState ??= { ready: true, value: this.left, error: undefined };
     return this.leftState;
   }
 
-  private follow(changes: readonly RowChange[] | null, rows: readonly StoredRow[]): void {
-    if (changes === null || changes.length > rows.length * REBUILD_SHARE + 16) this.rebuild(rows);
-    else this.move(changes);
+  private follow(changes: readonly RowChange[] | null): void {
+    if (changes === null) this.held = [null];
+    else this.held.push(changes);
+    if (this.listeners.size > 0 || this.held.length > HELD_CHANGES) this.catchUp();
     for (const listener of [...this.listeners]) listener();
+  }
+
+  /** Applies the changes held since the view was last read. */
+  private catchUp(): void {
+    // The table first: bringing it up to date hands this view its last changes.
+    const rows = this.table.current;
+    if (this.held.length === 0) return;
+    const held = this.held;
+    this.held = [];
+    let count = 0;
+    for (const changes of held) count = changes === null ? Infinity : count + changes.length;
+    if (count > rows.length * REBUILD_SHARE + 16) this.rebuild(rows);
+    else this.move(held as (readonly RowChange[])[]);
   }
 
   private rebuild(rows: readonly StoredRow[]): void {
@@ -80,11 +103,12 @@ export class IndexView {
     this.publish(indexed, left);
   }
 
-  private move(changes: readonly RowChange[]): void {
+  /** Moves the records of each commit's changes, in commit order, on one copy of the lists. */
+  private move(commits: readonly (readonly RowChange[])[]): void {
     let indexed: StoredRow[] | undefined;
     let left: StoredRow[] | undefined;
     const inIndex = (row: StoredRow) => isIndexKey(fieldOf(row, this.field));
-    for (const { id, before, after } of changes) {
+    for (const { id, before, after } of commits.flat()) {
       if (before) {
         if (inIndex(before)) {
           indexed ??= this.ascending.slice();
