@@ -13,7 +13,7 @@ import { updateRecord } from './records';
 import { preloadTables, useFirstRow, useIndexOrder, useIndexRange, useTableRows, useUnindexedRows, warmUpWhenPreloaded } from './reads';
 import { sharedReadsOf } from './sharedReads';
 import { BULK_WRITE_ROWS } from './changeFeed';
-import { LOAD_CHUNK_ROWS } from './tableSnapshot';
+import { FIRST_READ_ROWS, LOAD_CHUNK_ROWS } from './tableSnapshot';
 import { writeTransaction } from './transaction';
 import type { Credit, FinancialTransaction, Product, Sale, SaleItem, StockMovement } from './types';
 
@@ -139,7 +139,7 @@ async function mounted() {
   const late = mountReads(LATE, seen);
   await vi.waitFor(() => expect(allReady(late.result.current)).toBe(true));
   const view = { result: { get current() { return { ...first.result.current, ...late.result.current }; } } };
-  return { view, seen };
+  return { view, seen, unmount: () => { first.unmount(); late.unmount(); } };
 }
 
 const current = (view: { result: { current: States } }) =>
@@ -318,6 +318,20 @@ describe('shared reads after each kind of write', () => {
     expect(after.journalByDate.value).toBe(before.journalByDate.value);
   });
 
+  it('follow the writes made while no screen shows the lists, once one shows them again', async () => {
+    const { view, unmount } = await mounted();
+    const before = view.result.current;
+    unmount();
+    // Held tables and index views take in these writes only when next read.
+    await shapedSale(database);
+    await settleDebt(database);
+    const again = await mounted();
+    expect(current(again.view)).toEqual(await freshReads());
+    const products = [before.products.value, again.view.result.current.products.value] as Product[][];
+    expect(products[1][2]).toBe(products[0][2]);
+    expect((again.view.result.current.contacts.value as unknown[])[0]).toBe((before.contacts.value as unknown[])[0]);
+  });
+
   it('follow a write made through another database object, keeping unchanged records', async () => {
     const { view } = await mounted();
     const before = view.result.current.products.value as Product[];
@@ -331,7 +345,7 @@ describe('shared reads after each kind of write', () => {
   });
 
   it('load a table longer than one read, including a write committed while it loads', async () => {
-    const many = Array.from({ length: LOAD_CHUNK_ROWS * 2 + 7 }, (_, i) => entry(day(1 + (i % 20)), i));
+    const many = Array.from({ length: FIRST_READ_ROWS + LOAD_CHUNK_ROWS * 2 + 7 }, (_, i) => entry(day(1 + (i % 20)), i));
     await database.financialTransactions.bulkAdd(many);
     const { result } = renderHook(() => useIndexOrder('financialTransactions', 'date', 'desc', database));
     await database.financialTransactions.add(entry(day(25), -1));

@@ -21,6 +21,11 @@ export const NOT_READY: StoreQueryState<never> = Object.freeze({ ready: false, v
 
 /** Records read per request while a table loads: each answer is handled in one short task. */
 export const LOAD_CHUNK_ROWS = 2_000;
+/**
+ * Records of the first request: the catalogue and the contacts come in one answer instead of
+ * three requests in turn, each waiting behind the other loads of the start.
+ */
+export const FIRST_READ_ROWS = 5_000;
 // Requests kept in flight while a table loads: the store reads the next chunks while the page
 // takes in the last one.
 const LOAD_REQUESTS_IN_FLIGHT = 4;
@@ -59,8 +64,8 @@ function readOnly(database: IDBDatabase, name: string): IDBObjectStore {
 
 /**
  * Every record of a table in ascending id, in chunks of `LOAD_CHUNK_ROWS`, each in a transaction of
- * its own so that writes are not held up while a large table loads. A table that fits in one
- * chunk takes one request; for a longer one the remaining ids are read (they are small), then the
+ * its own so that writes are not held up while a large table loads. A table of up to
+ * `FIRST_READ_ROWS` records takes one request; for a longer one the remaining ids are read (they are small), then the
  * records between them with several requests in flight.
  */
 export async function readWholeTable(database: Dexie, name: string, turn: () => Promise<void> = nextTurn): Promise<StoredRow[]> {
@@ -68,9 +73,9 @@ export async function readWholeTable(database: Dexie, name: string, turn: () => 
   if (!database.isOpen()) await database.table(name).limit(1).primaryKeys();
   await turn();
   const store = database.backendDB();
-  const first = (await answer(readOnly(store, name).getAll(undefined, LOAD_CHUNK_ROWS))) as StoredRow[];
+  const first = (await answer(readOnly(store, name).getAll(undefined, FIRST_READ_ROWS))) as StoredRow[];
   for (const row of first) sharedRow(row);
-  if (first.length < LOAD_CHUNK_ROWS) return first;
+  if (first.length < FIRST_READ_ROWS) return first;
   const ids: number[] = [first[first.length - 1].id];
   for (;;) {
     const after = IDBKeyRange.lowerBound(ids[ids.length - 1], true);
