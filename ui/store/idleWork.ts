@@ -29,7 +29,21 @@ export function walkWhenIdle<T>(rows: readonly T[], visit: (row: T) => unknown):
   return () => cancelIdle(handle);
 }
 
-/** Runs `run` once in the page's next idle moment. */
-export function onceIdle(run: () => void): void {
-  whenIdle(() => run());
+/** Calls `step` in idle slices until it answers false; answers a function that stops it. */
+export function sliced(step: () => boolean): () => void {
+  let handle = 0;
+  let stopped = false;
+  const slice = (budgetMs: number) => {
+    const until = performance.now() + budgetMs;
+    while (!stopped) {
+      if (!step()) return;
+      if (performance.now() >= until) break;
+    }
+    if (!stopped) handle = whenIdle(slice);
+  };
+  handle = whenIdle(slice);
+  return () => {
+    stopped = true;
+    cancelIdle(handle);
+  };
 }

@@ -4,6 +4,7 @@ import type { StoredRow } from './changeFeed';
 import { compareByField, fieldOf, isIndexKey, searchId, searchPosition } from './indexKeys';
 import type { StoreQueryState } from './live';
 import { EMPTY_ROWS, type RowChange, type TableSnapshot } from './tableSnapshot';
+import { sliced } from './idleWork';
 
 // Beyond this share of the list, sorting the whole list again is cheaper than moving records.
 const REBUILD_SHARE = 1 / 8;
@@ -27,6 +28,7 @@ export class IndexView {
   // together when the view is next read, so a write costs nothing for views nobody looks at.
   // `null` inside: the table was replaced whole.
   private held: (readonly RowChange[] | null)[] = [];
+  private stopBuild: (() => void) | undefined;
 
   constructor(
     private readonly table: TableSnapshot,
@@ -34,11 +36,43 @@ export class IndexView {
   ) {
     this.compare = compareByField(field);
     table.follow((changes) => this.follow(changes));
-    if (table.isReady) this.rebuild(table.current);
+    // Put in order when first read (or by `prepare`).
+    if (table.isReady) this.held = [null];
   }
 
   get isReady(): boolean {
     return this.table.isReady;
+  }
+
+  /** Whether the records are in index order in memory already, so that a read costs no sort. */
+  get isBuilt(): boolean {
+    return this.table.isReady && !this.held.includes(null);
+  }
+
+  /**
+   * Puts the records in index order in idle slices, a few milliseconds at a time, instead of
+   * in one sort when first read. A read before the end sorts at once and the slices stop.
+   */
+  prepare(): void {
+    if (this.isBuilt || this.stopBuild) return;
+    const rows = this.table.current;
+    if (this.isBuilt) return;
+    this.held = [];
+    let stopped = false;
+    const stopWalk = sortInSlices(rows, this.field, this.compare, (indexed, left) => {
+      if (stopped) return;
+      this.stopBuild = undefined;
+      // The mark put in front below; the changes committed meanwhile stay held for the next read.
+      this.held.shift();
+      this.publish(indexed, left);
+    });
+    this.stopBuild = () => {
+      stopped = true;
+      stopWalk();
+      this.stopBuild = undefined;
+    };
+    // Until the end, a read sorts at once from the table as it stands then.
+    this.held.unshift(null);
   }
 
   /** The records the index holds, in index order. */
@@ -76,8 +110,12 @@ export class IndexView {
   }
 
   private follow(changes: readonly RowChange[] | null): void {
-    if (changes === null) this.held = [null];
-    else this.held.push(changes);
+    if (changes === null) {
+      this.stopBuild?.();
+      this.held = [null];
+    } else {
+      this.held.push(changes);
+    }
     if (this.listeners.size > 0 || this.held.length > HELD_CHANGES) this.catchUp();
     for (const listener of [...this.listeners]) listener();
   }
@@ -96,6 +134,7 @@ export class IndexView {
   }
 
   private rebuild(rows: readonly StoredRow[]): void {
+    this.stopBuild?.();
     const indexed: StoredRow[] = [];
     const left: StoredRow[] = [];
     for (const row of rows) (isIndexKey(fieldOf(row, this.field)) ? indexed : left).push(row);
@@ -142,4 +181,75 @@ export class IndexView {
       this.leftState = undefined;
     }
   }
+}
+
+const RUN = 2_048;
+
+/**
+ * The records of `rows` that the index holds, sorted by `compare`, and those it leaves out, worked
+ * out in idle slices (runs sorted, then merged pairwise); `done` gets both lists.
+ */
+function sortInSlices(
+  rows: readonly StoredRow[],
+  field: string,
+  compare: (a: StoredRow, b: StoredRow) => number,
+  done: (indexed: StoredRow[], left: StoredRow[]) => void,
+): () => void {
+  let indexed: StoredRow[] = [];
+  const left: StoredRow[] = [];
+  let position = 0;
+  let width = RUN;
+  let target: StoredRow[] = [];
+  let pair = 0;
+  let i = 0;
+  let j = 0;
+  // One step: a few hundred records split, a run sorted or a part of a merge; false once done.
+  const step = (): boolean => {
+    if (position < rows.length) {
+      const end = Math.min(rows.length, position + 512);
+      for (; position < end; position += 1) {
+        const row = rows[position];
+        (isIndexKey(fieldOf(row, field)) ? indexed : left).push(row);
+      }
+      if (position === rows.length) position = rows.length + 1;
+      return true;
+    }
+    if (position === rows.length + 1) {
+      // Runs, sorted one per step.
+      if (pair < indexed.length) {
+        const end = Math.min(indexed.length, pair + RUN);
+        const run = indexed.slice(pair, end).sort(compare);
+        for (let k = 0; k < run.length; k += 1) indexed[pair + k] = run[k];
+        pair = end;
+        return true;
+      }
+      position += 1;
+      pair = 0;
+      i = 0;
+      j = RUN;
+      target = new Array<StoredRow>(indexed.length);
+    }
+    if (width >= indexed.length) {
+      done(indexed, left);
+      return false;
+    }
+    // Merging the runs [pair, pair + width) and [pair + width, pair + 2 width), part by part.
+    const middle = Math.min(indexed.length, pair + width);
+    const end = Math.min(indexed.length, pair + 2 * width);
+    let k = i + j - middle;
+    for (let budget = 4_096; budget > 0 && (i < middle || j < end); budget -= 1) {
+      target[k++] = j >= end || (i < middle && compare(indexed[i], indexed[j]) <= 0) ? indexed[i++] : indexed[j++];
+    }
+    if (i < middle || j < end) return true;
+    pair = end;
+    if (pair >= indexed.length) {
+      [indexed, target] = [target, indexed];
+      width *= 2;
+      pair = 0;
+    }
+    i = pair;
+    j = Math.min(indexed.length, pair + width);
+    return true;
+  };
+  return sliced(step);
 }

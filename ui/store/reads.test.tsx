@@ -367,6 +367,26 @@ describe('preloading', () => {
   });
 });
 
+describe('index views put in order in idle slices', () => {
+  it('order a table of several runs exactly as the store does, with the writes committed meanwhile', async () => {
+    // Dates out of id order, equal dates, and entries the index leaves out.
+    const many = Array.from({ length: 9_000 }, (_, i) => entry(i % 11 === 0 ? undefined : day(1 + ((i * 7919) % 28)), i));
+    await database.financialTransactions.bulkAdd(many);
+    const reads = sharedReadsOf(database);
+    const range = renderHook(() => useIndexRange('financialTransactions', 'date', { lower: day(3), upper: day(4) }, {}, database));
+    await vi.waitFor(() => expect(range.result.current.ready).toBe(true));
+    range.unmount();
+    preloadTables(database, ['financialTransactions'], 0);
+    await vi.waitFor(() => expect(reads.table('financialTransactions').isReady).toBe(true));
+    await database.financialTransactions.add(entry(day(2), -1));
+    await vi.waitFor(() => expect(reads.view('financialTransactions', 'date').isBuilt).toBe(true), { timeout: 20_000 });
+    await database.financialTransactions.add(entry(day(3), -2));
+    const view = reads.view('financialTransactions', 'date');
+    expect(view.rows).toEqual(await database.financialTransactions.orderBy('date').toArray());
+    expect(view.getUnindexedState().value).toHaveLength(many.filter((row) => row.date === undefined).length + 6 - 4);
+  });
+});
+
 describe('writes that do not commit', () => {
   const ROLLED_BACK = 777_777;
   const showsRolledBack = (values: Record<string, unknown>) => JSON.stringify(values).includes(String(ROLLED_BACK));

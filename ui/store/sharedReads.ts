@@ -3,7 +3,6 @@
 import type Dexie from 'dexie';
 import { subscribeToChanges, type ChangeFeedListener, type CommittedChanges } from './changeFeed';
 import { IndexView } from './indexView';
-import { onceIdle } from './idleWork';
 import { DirectRange, ViewRange, type RangeSpec, type RangeStore } from './rangeRead';
 import { TableSnapshot, type ScreenReads } from './tableSnapshot';
 
@@ -36,7 +35,7 @@ export class SharedReads implements ChangeFeedListener, ScreenReads {
   prepareRangeViews(name: string): void {
     if (!this.tables.get(name)?.isReady) return;
     for (const field of this.rangeFields.get(name) ?? []) {
-      if (!this.views.has(viewKey(name, field))) onceIdle(() => void this.view(name, field).rows);
+      this.view(name, field).prepare();
     }
   }
 
@@ -81,7 +80,7 @@ export class SharedReads implements ChangeFeedListener, ScreenReads {
       this.rangeFields.set(spec.table, fields);
     }
     fields.add(spec.field);
-    if (this.tables.get(spec.table)?.isReady && this.views.has(viewKey(spec.table, spec.field))) {
+    if (this.views.get(viewKey(spec.table, spec.field))?.isBuilt) {
       return new ViewRange(this.view(spec.table, spec.field), spec);
     }
     return new DirectRange(this.database, spec, this, (range) => {
