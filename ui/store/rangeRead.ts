@@ -74,8 +74,6 @@ export class DirectRange implements RangeStore {
     private readonly spec: RangeSpec,
     private readonly screens: ScreenReads,
     private readonly attach: (range: DirectRange) => () => void,
-    // The table's records in ascending id when it is held in memory (else nothing).
-    private readonly heldRows: () => readonly StoredRow[] | undefined = () => undefined,
   ) {
     this.compare = compareByField(spec.field);
   }
@@ -129,8 +127,7 @@ export class DirectRange implements RangeStore {
 
   /** Read the range again (changed elsewhere, or the connection reopened). */
   refresh(): void {
-    // From the store: the table held in memory may not have taken the change in yet.
-    if (this.detach) this.query(true);
+    if (this.detach) this.query();
   }
 
   private inRange(row: StoredRow): boolean {
@@ -172,20 +169,11 @@ export class DirectRange implements RangeStore {
     return changed;
   }
 
-  private query(fromStore = false): void {
+  private query(): void {
     const generation = ++this.generation;
-    const { field, lower, upper, direction, limit } = this.spec;
-    // A whole range of a table in memory is picked out of it in one pass, which costs far less
-    // than reading its records from the store (a cut list is read by the index: a few records).
-    const held = limit === undefined && !fromStore ? this.heldRows() : undefined;
-    if (held) {
-      this.replay = null;
-      this.ascending = this.keepUnchanged(held.filter((row) => this.inRange(row)).sort(this.compare));
-      this.publish(this.ascending);
-      return;
-    }
     const replay: (readonly TableOp[])[] = [];
     this.replay = replay;
+    const { field, lower, upper, direction, limit } = this.spec;
     let collection = this.database.table(this.spec.table).where(field).between(lower, upper, true, true);
     // The store reads a whole range in one request only forwards: a cut list from the end is
     // read backwards, any other list forwards and turned round here.

@@ -91,9 +91,6 @@ export class SharedReads implements ChangeFeedListener, ScreenReads {
       }
       ranges.add(range);
       return () => ranges.delete(range);
-    }, () => {
-      const table = this.tables.get(spec.table);
-      return table?.isReady ? table.current : undefined;
     });
   }
 
