@@ -28,3 +28,22 @@ export function walkWhenIdle<T>(rows: readonly T[], visit: (row: T) => unknown):
   if (rows.length > 0) handle = whenIdle(slice);
   return () => cancelIdle(handle);
 }
+
+/** Calls `step` in idle slices until it answers false; answers a function that stops it. */
+export function sliced(step: () => boolean): () => void {
+  let handle = 0;
+  let stopped = false;
+  const slice = (budgetMs: number) => {
+    const until = performance.now() + budgetMs;
+    while (!stopped) {
+      if (!step()) return;
+      if (performance.now() >= until) break;
+    }
+    if (!stopped) handle = whenIdle(slice);
+  };
+  handle = whenIdle(slice);
+  return () => {
+    stopped = true;
+    cancelIdle(handle);
+  };
+}

@@ -47,7 +47,23 @@ type Keyed = { readonly id: number };
 
 /** Index order of two records: their keys on `field`, equal keys by ascending `id`. */
 export function compareByField(field: string): (a: Keyed, b: Keyed) => number {
-  return (a, b) => compareKeys(fieldOf(a, field), fieldOf(b, field)) || a.id - b.id;
+  return (a, b) => {
+    const x = fieldOf(a, field);
+    const y = fieldOf(b, field);
+    // Two valid dates or two numbers, by far the most common, without the general ranking: an
+    // index of several hundred thousand records is sorted with these.
+    if (x instanceof Date && y instanceof Date) {
+      const [p, q] = [x.getTime(), y.getTime()];
+      if (p === q) return a.id - b.id;
+      if (p < q) return -1;
+      if (p > q) return 1;
+    } else if (typeof x === 'number' && typeof y === 'number') {
+      if (x < y) return -1;
+      if (x > y) return 1;
+      if (x === y) return a.id - b.id;
+    }
+    return compareKeys(x, y) || a.id - b.id;
+  };
 }
 
 export function fieldOf(row: object, field: string): unknown {

@@ -4,9 +4,12 @@ import type { StoredRow } from './changeFeed';
 import { compareByField, fieldOf, isIndexKey, searchId, searchPosition } from './indexKeys';
 import type { StoreQueryState } from './live';
 import { EMPTY_ROWS, type RowChange, type TableSnapshot } from './tableSnapshot';
+import { sliced } from './idleWork';
 
 // Beyond this share of the list, sorting the whole list again is cheaper than moving records.
 const REBUILD_SHARE = 1 / 8;
+// Changes held for a view that no screen shows, before they are applied anyway.
+const HELD_CHANGES = 4_096;
 
 function removeAt<T>(list: T[], at: number, expected: T): void {
   if (list[at] === expected) list.splice(at, 1);
@@ -21,22 +24,60 @@ export class IndexView {
   private leftState: StoreQueryState<readonly StoredRow[]> | undefined;
   private readonly compare: (a: StoredRow, b: StoredRow) => number;
   private readonly listeners = new Set<() => void>();
+  // While no screen shows the view, the changes of each commit are only kept here and applied
+  // together when the view is next read, so a write costs nothing for views nobody looks at.
+  // `null` inside: the table was replaced whole.
+  private held: (readonly RowChange[] | null)[] = [];
+  private stopBuild: (() => void) | undefined;
 
   constructor(
     private readonly table: TableSnapshot,
     private readonly field: string,
   ) {
     this.compare = compareByField(field);
-    table.follow((changes, rows) => this.follow(changes, rows));
-    if (table.isReady) this.rebuild(table.current);
+    table.follow((changes) => this.follow(changes));
+    // Put in order when first read (or by `prepare`).
+    if (table.isReady) this.held = [null];
   }
 
   get isReady(): boolean {
     return this.table.isReady;
   }
 
+  /** Whether the records are in index order in memory already, so that a read costs no sort. */
+  get isBuilt(): boolean {
+    return this.table.isReady && !this.held.includes(null);
+  }
+
+  /**
+   * Puts the records in index order in idle slices, a few milliseconds at a time, instead of
+   * in one sort when first read. A read before the end sorts at once and the slices stop.
+   */
+  prepare(): void {
+    if (this.isBuilt || this.stopBuild) return;
+    const rows = this.table.current;
+    if (this.isBuilt) return;
+    this.held = [];
+    let stopped = false;
+    const stopWalk = sortInSlices(rows, this.field, this.compare, (indexed, left) => {
+      if (stopped) return;
+      this.stopBuild = undefined;
+      // The mark put in front below; the changes committed meanwhile stay held for the next read.
+      this.held.shift();
+      this.publish(indexed, left);
+    });
+    this.stopBuild = () => {
+      stopped = true;
+      stopWalk();
+      this.stopBuild = undefined;
+    };
+    // Until the end, a read sorts at once from the table as it stands then.
+    this.held.unshift(null);
+  }
+
   /** The records the index holds, in index order. */
   get rows(): readonly StoredRow[] {
+    this.catchUp();
     return this.ascending;
   }
 
@@ -51,6 +92,7 @@ export class IndexView {
 
   getState(direction: 'asc' | 'desc'): StoreQueryState<readonly StoredRow[]> {
     if (!this.table.isReady) return this.table.getState();
+    this.catchUp();
     if (direction === 'asc') {
       this.ascendingState ??= { ready: true, value: this.ascending, error: undefined };
       return this.ascendingState;
@@ -62,17 +104,37 @@ export class IndexView {
   /** The records the index leaves out (no valid key in the field), in ascending id. */
   getUnindexedState(): StoreQueryState<readonly StoredRow[]> {
     if (!this.table.isReady) return this.table.getState();
+    this.catchUp();
     this.leftState ??= { ready: true, value: this.left, error: undefined };
     return this.leftState;
   }
 
-  private follow(changes: readonly RowChange[] | null, rows: readonly StoredRow[]): void {
-    if (changes === null || changes.length > rows.length * REBUILD_SHARE + 16) this.rebuild(rows);
-    else this.move(changes);
+  private follow(changes: readonly RowChange[] | null): void {
+    if (changes === null) {
+      this.stopBuild?.();
+      this.held = [null];
+    } else {
+      this.held.push(changes);
+    }
+    if (this.listeners.size > 0 || this.held.length > HELD_CHANGES) this.catchUp();
     for (const listener of [...this.listeners]) listener();
   }
 
+  /** Applies the changes held since the view was last read. */
+  private catchUp(): void {
+    // The table first: bringing it up to date hands this view its last changes.
+    const rows = this.table.current;
+    if (this.held.length === 0) return;
+    const held = this.held;
+    this.held = [];
+    let count = 0;
+    for (const changes of held) count = changes === null ? Infinity : count + changes.length;
+    if (count > rows.length * REBUILD_SHARE + 16) this.rebuild(rows);
+    else this.move(held as (readonly RowChange[])[]);
+  }
+
   private rebuild(rows: readonly StoredRow[]): void {
+    this.stopBuild?.();
     const indexed: StoredRow[] = [];
     const left: StoredRow[] = [];
     for (const row of rows) (isIndexKey(fieldOf(row, this.field)) ? indexed : left).push(row);
@@ -80,11 +142,12 @@ export class IndexView {
     this.publish(indexed, left);
   }
 
-  private move(changes: readonly RowChange[]): void {
+  /** Moves the records of each commit's changes, in commit order, on one copy of the lists. */
+  private move(commits: readonly (readonly RowChange[])[]): void {
     let indexed: StoredRow[] | undefined;
     let left: StoredRow[] | undefined;
     const inIndex = (row: StoredRow) => isIndexKey(fieldOf(row, this.field));
-    for (const { id, before, after } of changes) {
+    for (const { id, before, after } of commits.flat()) {
       if (before) {
         if (inIndex(before)) {
           indexed ??= this.ascending.slice();
@@ -118,4 +181,75 @@ export class IndexView {
       this.leftState = undefined;
     }
   }
+}
+
+const RUN = 2_048;
+
+/**
+ * The records of `rows` that the index holds, sorted by `compare`, and those it leaves out, worked
+ * out in idle slices (runs sorted, then merged pairwise); `done` gets both lists.
+ */
+function sortInSlices(
+  rows: readonly StoredRow[],
+  field: string,
+  compare: (a: StoredRow, b: StoredRow) => number,
+  done: (indexed: StoredRow[], left: StoredRow[]) => void,
+): () => void {
+  let indexed: StoredRow[] = [];
+  const left: StoredRow[] = [];
+  let position = 0;
+  let width = RUN;
+  let target: StoredRow[] = [];
+  let pair = 0;
+  let i = 0;
+  let j = 0;
+  // One step: a few hundred records split, a run sorted or a part of a merge; false once done.
+  const step = (): boolean => {
+    if (position < rows.length) {
+      const end = Math.min(rows.length, position + 512);
+      for (; position < end; position += 1) {
+        const row = rows[position];
+        (isIndexKey(fieldOf(row, field)) ? indexed : left).push(row);
+      }
+      if (position === rows.length) position = rows.length + 1;
+      return true;
+    }
+    if (position === rows.length + 1) {
+      // Runs, sorted one per step.
+      if (pair < indexed.length) {
+        const end = Math.min(indexed.length, pair + RUN);
+        const run = indexed.slice(pair, end).sort(compare);
+        for (let k = 0; k < run.length; k += 1) indexed[pair + k] = run[k];
+        pair = end;
+        return true;
+      }
+      position += 1;
+      pair = 0;
+      i = 0;
+      j = RUN;
+      target = new Array<StoredRow>(indexed.length);
+    }
+    if (width >= indexed.length) {
+      done(indexed, left);
+      return false;
+    }
+    // Merging the runs [pair, pair + width) and [pair + width, pair + 2 width), part by part.
+    const middle = Math.min(indexed.length, pair + width);
+    const end = Math.min(indexed.length, pair + 2 * width);
+    let k = i + j - middle;
+    for (let budget = 4_096; budget > 0 && (i < middle || j < end); budget -= 1) {
+      target[k++] = j >= end || (i < middle && compare(indexed[i], indexed[j]) <= 0) ? indexed[i++] : indexed[j++];
+    }
+    if (i < middle || j < end) return true;
+    pair = end;
+    if (pair >= indexed.length) {
+      [indexed, target] = [target, indexed];
+      width *= 2;
+      pair = 0;
+    }
+    i = pair;
+    j = Math.min(indexed.length, pair + width);
+    return true;
+  };
+  return sliced(step);
 }

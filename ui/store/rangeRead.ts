@@ -8,7 +8,7 @@ import { inKeyRange } from './changeFeed';
 import { compareByField, compareKeys, fieldOf, isIndexKey, searchPosition } from './indexKeys';
 import type { IndexView } from './indexView';
 import type { StoreQueryState } from './live';
-import { NOT_READY, sameStoredValue, sharedRow } from './tableSnapshot';
+import { NOT_READY, sameStoredValue, sharedRow, type ScreenReads } from './tableSnapshot';
 
 export interface RangeSpec {
   table: string;
@@ -72,6 +72,7 @@ export class DirectRange implements RangeStore {
   constructor(
     private readonly database: Dexie,
     private readonly spec: RangeSpec,
+    private readonly screens: ScreenReads,
     private readonly attach: (range: DirectRange) => () => void,
   ) {
     this.compare = compareByField(spec.field);
@@ -178,8 +179,10 @@ export class DirectRange implements RangeStore {
     // read backwards, any other list forwards and turned round here.
     if (limit !== undefined && direction === 'desc') collection = collection.reverse().limit(limit);
     else if (limit !== undefined) collection = collection.limit(limit);
+    const answered = this.screens.started();
     collection.toArray().then(
       (read) => {
+        answered();
         if (generation !== this.generation) return;
         this.replay = null;
         const rows = (read as StoredRow[]).map(sharedRow);
@@ -193,6 +196,7 @@ export class DirectRange implements RangeStore {
         this.publish(this.ascending);
       },
       (error: unknown) => {
+        answered();
         if (generation !== this.generation) return;
         console.error(`Lecture de la table ${this.spec.table} impossible :`, error);
         this.replay = null;

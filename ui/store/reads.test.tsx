@@ -13,7 +13,7 @@ import { updateRecord } from './records';
 import { preloadTables, useFirstRow, useIndexOrder, useIndexRange, useTableRows, useUnindexedRows, warmUpWhenPreloaded } from './reads';
 import { sharedReadsOf } from './sharedReads';
 import { BULK_WRITE_ROWS } from './changeFeed';
-import { LOAD_CHUNK_ROWS } from './tableSnapshot';
+import { FIRST_READ_ROWS, LOAD_CHUNK_ROWS } from './tableSnapshot';
 import { writeTransaction } from './transaction';
 import type { Credit, FinancialTransaction, Product, Sale, SaleItem, StockMovement } from './types';
 
@@ -139,7 +139,7 @@ async function mounted() {
   const late = mountReads(LATE, seen);
   await vi.waitFor(() => expect(allReady(late.result.current)).toBe(true));
   const view = { result: { get current() { return { ...first.result.current, ...late.result.current }; } } };
-  return { view, seen };
+  return { view, seen, unmount: () => { first.unmount(); late.unmount(); } };
 }
 
 const current = (view: { result: { current: States } }) =>
@@ -318,6 +318,20 @@ describe('shared reads after each kind of write', () => {
     expect(after.journalByDate.value).toBe(before.journalByDate.value);
   });
 
+  it('follow the writes made while no screen shows the lists, once one shows them again', async () => {
+    const { view, unmount } = await mounted();
+    const before = view.result.current;
+    unmount();
+    // Held tables and index views take in these writes only when next read.
+    await shapedSale(database);
+    await settleDebt(database);
+    const again = await mounted();
+    expect(current(again.view)).toEqual(await freshReads());
+    const products = [before.products.value, again.view.result.current.products.value] as Product[][];
+    expect(products[1][2]).toBe(products[0][2]);
+    expect((again.view.result.current.contacts.value as unknown[])[0]).toBe((before.contacts.value as unknown[])[0]);
+  });
+
   it('follow a write made through another database object, keeping unchanged records', async () => {
     const { view } = await mounted();
     const before = view.result.current.products.value as Product[];
@@ -331,7 +345,7 @@ describe('shared reads after each kind of write', () => {
   });
 
   it('load a table longer than one read, including a write committed while it loads', async () => {
-    const many = Array.from({ length: LOAD_CHUNK_ROWS * 2 + 7 }, (_, i) => entry(day(1 + (i % 20)), i));
+    const many = Array.from({ length: FIRST_READ_ROWS + LOAD_CHUNK_ROWS * 2 + 7 }, (_, i) => entry(day(1 + (i % 20)), i));
     await database.financialTransactions.bulkAdd(many);
     const { result } = renderHook(() => useIndexOrder('financialTransactions', 'date', 'desc', database));
     await database.financialTransactions.add(entry(day(25), -1));
@@ -350,6 +364,26 @@ describe('preloading', () => {
     expect(result.current.ready).toBe(true);
     expect(result.current.value).toEqual(await database.contacts.toArray());
     await vi.waitFor(() => expect(warmed).toEqual(['Rasoa', 'Grossiste']));
+  });
+});
+
+describe('index views put in order in idle slices', () => {
+  it('order a table of several runs exactly as the store does, with the writes committed meanwhile', async () => {
+    // Dates out of id order, equal dates, and entries the index leaves out.
+    const many = Array.from({ length: 9_000 }, (_, i) => entry(i % 11 === 0 ? undefined : day(1 + ((i * 7919) % 28)), i));
+    await database.financialTransactions.bulkAdd(many);
+    const reads = sharedReadsOf(database);
+    const range = renderHook(() => useIndexRange('financialTransactions', 'date', { lower: day(3), upper: day(4) }, {}, database));
+    await vi.waitFor(() => expect(range.result.current.ready).toBe(true));
+    range.unmount();
+    preloadTables(database, ['financialTransactions'], 0);
+    await vi.waitFor(() => expect(reads.table('financialTransactions').isReady).toBe(true));
+    await database.financialTransactions.add(entry(day(2), -1));
+    await vi.waitFor(() => expect(reads.view('financialTransactions', 'date').isBuilt).toBe(true), { timeout: 20_000 });
+    await database.financialTransactions.add(entry(day(3), -2));
+    const view = reads.view('financialTransactions', 'date');
+    expect(view.rows).toEqual(await database.financialTransactions.orderBy('date').toArray());
+    expect(view.getUnindexedState().value).toHaveLength(many.filter((row) => row.date === undefined).length + 6 - 4);
   });
 });
 

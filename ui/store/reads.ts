@@ -130,17 +130,19 @@ export const PRELOADED_TABLES: readonly TableName[] = [
 
 /**
  * Loads the tables that screens read whole into memory in the background, one after the other,
- * starting `delayMs` after the call (once the start screen has its figures), so that the first
- * visit of each tab finds its records there. Loading keeps to short tasks; screens that read a
- * table meanwhile share the same load.
+ * so that the first visit of each tab finds its records there. It starts `delayMs` after the call
+ * and gives way to every read a screen waits for (the start screen's figures first): each of its
+ * requests waits until those are answered. Loading keeps to short tasks; a screen that reads a
+ * table meanwhile shares the same load, which then no longer gives way.
  */
-export function preloadTables(database: ShopDatabase = defaultDb, tables: readonly TableName[] = PRELOADED_TABLES, delayMs = 2_500): void {
+export function preloadTables(database: ShopDatabase = defaultDb, tables: readonly TableName[] = PRELOADED_TABLES, delayMs = 300): void {
   setTimeout(() => {
     void (async () => {
       const reads = sharedReadsOf(database);
       for (const table of tables) {
         const snapshot = reads.table(table);
         await snapshot.preload();
+        reads.prepareRangeViews(table);
         const rows = snapshot.current;
         for (const derive of warmUps.get(table) ?? []) walkWhenIdle(rows, derive);
       }

@@ -4,12 +4,16 @@ import type Dexie from 'dexie';
 import { subscribeToChanges, type ChangeFeedListener, type CommittedChanges } from './changeFeed';
 import { IndexView } from './indexView';
 import { DirectRange, ViewRange, type RangeSpec, type RangeStore } from './rangeRead';
-import { TableSnapshot } from './tableSnapshot';
+import { TableSnapshot, type ScreenReads } from './tableSnapshot';
 
-export class SharedReads implements ChangeFeedListener {
+export class SharedReads implements ChangeFeedListener, ScreenReads {
   private readonly tables = new Map<string, TableSnapshot>();
   private readonly views = new Map<string, IndexView>();
   private readonly directRanges = new Map<string, Set<DirectRange>>();
+  // The indexes that screens read ranges of, per table: their views are worth having ready.
+  private readonly rangeFields = new Map<string, Set<string>>();
+  private readsInFlight = 0;
+  private whenAnswered: (() => void)[] = [];
 
   constructor(private readonly database: Dexie) {
     subscribeToChanges(database, this);
@@ -18,14 +22,44 @@ export class SharedReads implements ChangeFeedListener {
   table(name: string): TableSnapshot {
     let table = this.tables.get(name);
     if (!table) {
-      table = new TableSnapshot(this.database, name);
+      table = new TableSnapshot(this.database, name, this);
       this.tables.set(name, table);
     }
     return table;
   }
 
+  /**
+   * Puts in order, in idle moments, the indexes of `table` that screens have read ranges of, so
+   * that their next ranges are cut from memory.
+   */
+  prepareRangeViews(name: string): void {
+    if (!this.tables.get(name)?.isReady) return;
+    for (const field of this.rangeFields.get(name) ?? []) {
+      this.view(name, field).prepare();
+    }
+  }
+
+  started(): () => void {
+    this.readsInFlight += 1;
+    let done = false;
+    return () => {
+      if (done) return;
+      done = true;
+      this.readsInFlight -= 1;
+      if (this.readsInFlight > 0) return;
+      const waiting = this.whenAnswered;
+      this.whenAnswered = [];
+      for (const resolve of waiting) resolve();
+    };
+  }
+
+  answered(): Promise<void> {
+    if (this.readsInFlight === 0) return Promise.resolve();
+    return new Promise((resolve) => this.whenAnswered.push(resolve));
+  }
+
   view(name: string, field: string): IndexView {
-    const key = `${name}\u0000${field}`;
+    const key = viewKey(name, field);
     let view = this.views.get(key);
     if (!view) {
       view = new IndexView(this.table(name), field);
@@ -34,10 +68,22 @@ export class SharedReads implements ChangeFeedListener {
     return view;
   }
 
-  /** A range: a slice of the table when it is in memory already, else read by its index. */
+  /**
+   * A range: a slice of the index's view when the table and that view are in memory already, else
+   * read by the store's index (a few records for a day, where sorting a whole table first would
+   * take far longer).
+   */
   range(spec: RangeSpec): RangeStore {
-    if (this.tables.get(spec.table)?.isReady) return new ViewRange(this.view(spec.table, spec.field), spec);
-    return new DirectRange(this.database, spec, (range) => {
+    let fields = this.rangeFields.get(spec.table);
+    if (!fields) {
+      fields = new Set();
+      this.rangeFields.set(spec.table, fields);
+    }
+    fields.add(spec.field);
+    if (this.views.get(viewKey(spec.table, spec.field))?.isBuilt) {
+      return new ViewRange(this.view(spec.table, spec.field), spec);
+    }
+    return new DirectRange(this.database, spec, this, (range) => {
       let ranges = this.directRanges.get(spec.table);
       if (!ranges) {
         ranges = new Set();
@@ -84,6 +130,10 @@ export class SharedReads implements ChangeFeedListener {
       for (const ranges of this.directRanges.values()) for (const range of ranges) range.refresh();
     });
   }
+}
+
+function viewKey(table: string, field: string): string {
+  return `${table}\u0000${field}`;
 }
 
 const registries = new WeakMap<Dexie, SharedReads>();

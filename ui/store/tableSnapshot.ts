@@ -21,10 +21,17 @@ export const NOT_READY: StoreQueryState<never> = Object.freeze({ ready: false, v
 
 /** Records read per request while a table loads: each answer is handled in one short task. */
 export const LOAD_CHUNK_ROWS = 2_000;
+/**
+ * Records of the first request: the catalogue and the contacts come in one answer instead of
+ * three requests in turn, each waiting behind the other loads of the start.
+ */
+export const FIRST_READ_ROWS = 5_000;
 // Requests kept in flight while a table loads: the store reads the next chunks while the page
 // takes in the last one.
 const LOAD_REQUESTS_IN_FLIGHT = 4;
 const KEYS_PER_REQUEST = 100_000;
+// Commits noted for a table that no screen shows before they are applied anyway.
+const QUEUED_COMMITS = 256;
 
 // Shared rows must never be changed by a reader; during development and tests they are frozen so
 // that a screen that changes one fails at once instead of showing wrong figures elsewhere.
@@ -42,6 +49,8 @@ export function sharedRow(row: StoredRow): StoredRow {
   return FREEZE_ROWS ? deepFreeze(row) : row;
 }
 
+const nextTurn = () => Promise.resolve();
+
 function answer<T>(request: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
     request.onsuccess = () => resolve(request.result);
@@ -55,20 +64,22 @@ function readOnly(database: IDBDatabase, name: string): IDBObjectStore {
 
 /**
  * Every record of a table in ascending id, in chunks of `LOAD_CHUNK_ROWS`, each in a transaction of
- * its own so that writes are not held up while a large table loads. A table that fits in one
- * chunk takes one request; for a longer one the remaining ids are read (they are small), then the
+ * its own so that writes are not held up while a large table loads. A table of up to
+ * `FIRST_READ_ROWS` records takes one request; for a longer one the remaining ids are read (they are small), then the
  * records between them with several requests in flight.
  */
-export async function readWholeTable(database: Dexie, name: string): Promise<StoredRow[]> {
+export async function readWholeTable(database: Dexie, name: string, turn: () => Promise<void> = nextTurn): Promise<StoredRow[]> {
   // Opened through the library as every read opens it (which fails once it was closed for good).
   if (!database.isOpen()) await database.table(name).limit(1).primaryKeys();
+  await turn();
   const store = database.backendDB();
-  const first = (await answer(readOnly(store, name).getAll(undefined, LOAD_CHUNK_ROWS))) as StoredRow[];
+  const first = (await answer(readOnly(store, name).getAll(undefined, FIRST_READ_ROWS))) as StoredRow[];
   for (const row of first) sharedRow(row);
-  if (first.length < LOAD_CHUNK_ROWS) return first;
+  if (first.length < FIRST_READ_ROWS) return first;
   const ids: number[] = [first[first.length - 1].id];
   for (;;) {
     const after = IDBKeyRange.lowerBound(ids[ids.length - 1], true);
+    await turn();
     const keys = (await answer(readOnly(store, name).getAllKeys(after, KEYS_PER_REQUEST))) as number[];
     for (const key of keys) ids.push(key);
     if (keys.length < KEYS_PER_REQUEST) break;
@@ -82,6 +93,7 @@ export async function readWholeTable(database: Dexie, name: string): Promise<Sto
       const part = next++;
       const low = ids[part * LOAD_CHUNK_ROWS + 1];
       const high = ids[Math.min(ids.length - 1, (part + 1) * LOAD_CHUNK_ROWS)];
+      await turn();
       const rows = (await answer(readOnly(store, name).getAll(IDBKeyRange.bound(low, high)))) as StoredRow[];
       for (const row of rows) sharedRow(row);
       parts[part + 1] = rows;
@@ -207,6 +219,16 @@ function reconcile(current: readonly StoredRow[], fresh: readonly StoredRow[]): 
 
 type Status = 'idle' | 'loading' | 'ready' | 'failed';
 
+/** The reads that screens wait for, counted so that background loads give way to them. */
+export interface ScreenReads {
+  /** A screen's read went to the store; answers the function to call once it is answered. */
+  started(): () => void;
+  /** Resolves once no screen's read is in flight. */
+  answered(): Promise<void>;
+}
+
+const NO_SCREEN_READS: ScreenReads = { started: () => () => undefined, answered: () => Promise.resolve() };
+
 export class TableSnapshot {
   private status: Status = 'idle';
   private rows: readonly StoredRow[] = EMPTY_ROWS;
@@ -216,10 +238,21 @@ export class TableSnapshot {
   private generation = 0;
   private readonly listeners = new Set<() => void>();
   private readonly followers = new Set<TableFollower>();
+  // The commits not applied yet: while no screen shows the table, a write is only noted here and
+  // the list is copied once, when it is next read, for all the writes since.
+  private queued: (readonly TableOp[])[] = [];
 
+  // Called when the load has finished (loaded, failed or dropped); see `preload`.
+  private readonly loadWaiters = new Set<() => void>();
+
+  /**
+   * `screens` tracks the reads that a screen waits for; a load that no screen waits for (a
+   * preload) lets those go first, request by request.
+   */
   constructor(
     private readonly database: Dexie,
     readonly name: string,
+    private readonly screens: ScreenReads = NO_SCREEN_READS,
   ) {}
 
   get isReady(): boolean {
@@ -227,10 +260,14 @@ export class TableSnapshot {
   }
 
   get current(): readonly StoredRow[] {
+    this.catchUp();
     return this.rows;
   }
 
-  readonly getState = (): StoreQueryState<readonly StoredRow[]> => this.state;
+  readonly getState = (): StoreQueryState<readonly StoredRow[]> => {
+    this.catchUp();
+    return this.state;
+  };
 
   readonly subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
@@ -254,10 +291,10 @@ export class TableSnapshot {
     return new Promise((resolve) => {
       const done = () => {
         if (this.status === 'loading') return;
-        this.listeners.delete(done);
+        this.loadWaiters.delete(done);
         resolve();
       };
-      this.listeners.add(done);
+      this.loadWaiters.add(done);
     });
   }
 
@@ -265,6 +302,15 @@ export class TableSnapshot {
   apply(ops: readonly TableOp[]): void {
     if (this.replay) this.replay.push(ops);
     if (this.status !== 'ready') return;
+    this.queued.push(ops);
+    if (this.listeners.size > 0 || this.queued.length > QUEUED_COMMITS) this.catchUp();
+  }
+
+  /** Applies the commits noted since the list was last read, in one pass. */
+  private catchUp(): void {
+    if (this.queued.length === 0) return;
+    const ops = this.queued.length === 1 ? this.queued[0] : this.queued.flat();
+    this.queued = [];
     const { rows, changes } = applyOps(this.rows, ops);
     if (rows !== this.rows) this.publish(rows, changes);
   }
@@ -278,6 +324,7 @@ export class TableSnapshot {
   forget(): void {
     this.generation += 1;
     this.replay = null;
+    this.queued = [];
     this.status = 'idle';
     this.publish(EMPTY_ROWS, null, NOT_READY);
   }
@@ -303,9 +350,20 @@ export class TableSnapshot {
     if (!reloading) this.status = 'loading';
     const replay: (readonly TableOp[])[] = [];
     this.replay = replay;
-    readWholeTable(this.database, this.name).then(
+    // A screen waiting for the table makes the load one of the reads that go first.
+    let answered = this.listeners.size > 0 ? this.screens.started() : undefined;
+    const turn = () => {
+      if (this.listeners.size === 0) return this.screens.answered();
+      answered ??= this.screens.started();
+      return Promise.resolve();
+    };
+    const finish = () => answered?.();
+    readWholeTable(this.database, this.name, turn).then(
       (fresh) => {
+        finish();
         if (generation !== this.generation) return;
+        // What is held takes in every commit before it is compared with the fresh read.
+        this.catchUp();
         this.replay = null;
         let rows: readonly StoredRow[] = fresh;
         for (const ops of replay) rows = applyOps(rows, ops).rows;
@@ -318,6 +376,7 @@ export class TableSnapshot {
         }
       },
       (error: unknown) => {
+        finish();
         if (generation !== this.generation) return;
         console.error(`Lecture de la table ${this.name} impossible :`, error);
         this.replay = null;
@@ -332,5 +391,6 @@ export class TableSnapshot {
     this.state = state ?? { ready: true, value: rows, error: undefined };
     for (const follower of this.followers) follower(changes, rows);
     for (const listener of [...this.listeners]) listener();
+    for (const waiter of [...this.loadWaiters]) waiter();
   }
 }
