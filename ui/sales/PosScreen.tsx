@@ -7,6 +7,7 @@ import {
   ShiftStatus,
   useFirstRow,
   useIndexOrder,
+  useIndexRange,
   useTableRows,
   type Contact,
   type InvoiceFormat,
@@ -15,7 +16,7 @@ import {
 } from '../store';
 import { addToCart, cartTotals, decreaseCartLine, increaseCartLine, removeCartLine, vatRateOf, type Cart, type CartProduct } from './cart';
 import { CartLines } from './CartLines';
-import { clientNamesOf, filterHistory, historySearchTexts } from './history';
+import { clientNamesOf, filterHistory, historySearchTexts, NEWEST_FIRST, SALE_DATES } from './history';
 import { canPost, postSale } from './postSale';
 import { ProductGrid, productTiles } from './ProductGrid';
 import { EMPTY_SALE_FIELDS, type SaleDraft, type SaleFields } from './saleDraft';
@@ -24,6 +25,7 @@ import { SaleHistory } from './SaleHistory';
 import { CustomerChoice, InvoiceFormatChoice, PaymentChoice } from './SaleOptions';
 import { SaleSuccess } from './SaleSuccess';
 import { TotalsBlock } from './TotalsBlock';
+import { useHistoryTexts } from './useHistoryTexts';
 
 const isOpenShift = (shift: Shift) => shift.status === ShiftStatus.OPEN;
 const NO_ROWS: readonly never[] = [];
@@ -37,6 +39,9 @@ function clearedFields(fields: SaleFields): SaleFields {
 export function PosScreen() {
   const products = useTableRows('products').value ?? NO_ROWS;
   const contacts = useTableRows('contacts').value ?? NO_ROWS;
+  // The history without a search shows the newest sales, read by the date index: the screen does
+  // not wait for the few years of sales that a search walks to be in memory.
+  const newestSales = useIndexRange('sales', 'date', SALE_DATES, NEWEST_FIRST);
   const sales = useIndexOrder('sales', 'date', 'desc').value ?? NO_ROWS;
   const openShift = useFirstRow('shifts', isOpenShift).value;
   const config = useFirstRow('config').value;
@@ -70,7 +75,12 @@ export function PosScreen() {
 
   const searchTexts = useMemo(() => historySearchTexts(clientNames), [clientNames]);
   const historyQuery = useDeferredValue(historySearch);
-  const historyRows = useMemo(() => filterHistory(sales, historyQuery, searchTexts), [sales, historyQuery, searchTexts]);
+  const historyTexts = useHistoryTexts(sales, searchTexts, historyQuery.trim() !== '');
+  const searching = historyQuery.trim() !== '';
+  const historyRows = useMemo(
+    () => (!searching && newestSales.ready ? newestSales.value : filterHistory(sales, historyQuery, historyTexts)),
+    [searching, newestSales, sales, historyQuery, historyTexts],
+  );
 
   const changeFields = useCallback((change: Partial<SaleFields>) => setFields((current) => ({ ...current, ...change })), []);
 

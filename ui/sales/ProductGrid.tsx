@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useMemo } from 'react';
 import { Plus, ShoppingCart } from 'lucide-react';
 import {
   APP_DISPLAY_NAME,
@@ -9,7 +9,16 @@ import {
   perRecord,
   type Product,
 } from '../store';
+import { WindowedRows } from '../lists/WindowedRows';
 import type { CartProduct } from './cart';
+import { useTileColumns } from './useTileColumns';
+
+// Up to a few thousand products are in stock: only the rows of tiles near the visible part are
+// drawn, so a keystroke in the search or a stock change lays out a few dozen tiles, not all.
+// Every tile has one height (room for a name on two lines) so that rows can be placed by count.
+const TILE_HEIGHT = 136;
+const ROW_GAP = 12;
+const GRID_COLUMNS: Record<number, string> = { 2: 'grid-cols-2', 3: 'grid-cols-3', 4: 'grid-cols-4' };
 
 const lowerName = perRecord((product: Product) => String(product.name ?? '').toLowerCase());
 
@@ -27,6 +36,12 @@ interface ProductGridProps {
 }
 
 export const ProductGrid = memo(function ProductGrid({ tiles, disabled, onAdd }: ProductGridProps) {
+  const columns = useTileColumns();
+  const rows = useMemo(() => {
+    const grouped: CartProduct[][] = [];
+    for (let start = 0; start < tiles.length; start += columns) grouped.push(tiles.slice(start, start + columns));
+    return grouped;
+  }, [tiles, columns]);
   if (tiles.length === 0) {
     return (
       <div className="flex flex-col items-center justify-center gap-3 py-16 text-slate-400">
@@ -36,10 +51,19 @@ export const ProductGrid = memo(function ProductGrid({ tiles, disabled, onAdd }:
     );
   }
   return (
-    <div data-testid="product-tiles" className="grid grid-cols-2 gap-3 lg:grid-cols-3 xl:grid-cols-4">
-      {tiles.map((product) => (
-        <ProductTile key={product.id} product={product} disabled={disabled} onAdd={onAdd} />
-      ))}
+    <div data-testid="product-tiles" data-tile-count={tiles.length}>
+      <WindowedRows
+        rows={rows}
+        rowHeight={TILE_HEIGHT + ROW_GAP}
+        rowKey={(row) => row[0].id}
+        renderRow={(row) => (
+          <div className={joinClassNames('grid gap-3', GRID_COLUMNS[columns])} style={{ height: TILE_HEIGHT + ROW_GAP, paddingBottom: ROW_GAP }}>
+            {row.map((product) => (
+              <ProductTile key={product.id} product={product} disabled={disabled} onAdd={onAdd} />
+            ))}
+          </div>
+        )}
+      />
     </div>
   );
 });
@@ -57,7 +81,7 @@ const ProductTile = memo(function ProductTile({ product, disabled, onAdd }: Prod
       type="button"
       disabled={disabled}
       onClick={() => onAdd(product)}
-      className="group flex min-h-[7.5rem] flex-col justify-between rounded-2xl border border-orange-200/80 bg-white p-3 text-left shadow-sm transition enabled:hover:-translate-y-0.5 enabled:hover:border-orange-400 enabled:hover:shadow-md disabled:cursor-not-allowed disabled:opacity-50"
+      className="group flex h-full flex-col overflow-hidden justify-between rounded-2xl border border-orange-200/80 bg-white p-3 text-left shadow-sm transition enabled:hover:-translate-y-0.5 enabled:hover:border-orange-400 enabled:hover:shadow-md disabled:cursor-not-allowed disabled:opacity-50"
     >
       <div className="flex items-start justify-between gap-2">
         <span

@@ -8,12 +8,17 @@ import {
   perRecord,
   PaymentMethod,
   WALK_IN_CUSTOMER_LABEL,
+  warmUpWhenPreloaded,
   type Contact,
   type Sale,
 } from '../store';
 
 /** Rows the history shows at most, newest first. */
 export const HISTORY_LIMIT = 80;
+
+/** Every sale the date index holds, and how the history reads its newest ones. */
+export const SALE_DATES = { lower: new Date(-8.64e15), upper: new Date(8.64e15) };
+export const NEWEST_FIRST = { direction: 'desc', limit: HISTORY_LIMIT } as const;
 
 export type ClientNames = ReadonlyMap<number, string>;
 
@@ -41,44 +46,106 @@ export function salePaymentLabel(sale: Sale): string {
 const searchText = (value: unknown): string =>
   typeof value === 'number' ? formatPlainNumber(value) : typeof value === 'string' ? value : '';
 
-// The texts of a sale that do not depend on the client list, lower-cased once per record.
-const ownTexts = perRecord((sale: Sale) => ({
+// The texts of a sale that do not depend on the client list, lower-cased.
+const ownTextsOf = (sale: Sale) => ({
   before: [formatDateTime(sale.date), isoDateText(sale.date), searchText(sale.totalAmount), formatAriary(sale.totalAmount)]
     .join(' ')
     .toLowerCase(),
   after: [salePaymentLabel(sale), searchText(sale.paymentRef)].join(' ').toLowerCase(),
-}));
+});
+// Kept per record for the sales of a client only, whose whole text a new client list changes.
+const ownTexts = perRecord(ownTextsOf);
+
+const hasClient = (sale: Sale) => sale.customerId !== undefined && sale.customerId !== null;
+
+// The whole search text of a sale without a client of the list (most of them), which no client
+// list changes: worked out once per record, in idle moments once the sales are loaded.
+const walkInText = perRecord((sale: Sale) => {
+  const own = ownTextsOf(sale);
+  return `${own.before} ${saleCustomerLabel(sale, NO_CLIENTS).toLowerCase()} ${own.after}`;
+});
+const NO_CLIENTS: ClientNames = new Map();
+warmUpWhenPreloaded('sales', (sale) => (hasClient(sale) ? ownTexts(sale) : walkInText(sale)));
 
 /**
  * The search text of each sale for one client list: its date and day, its total as a plain number
  * and in Ariary, its client, its payment and its reference, joined by spaces and lower-cased.
- * Make one per client list; each sale's text is worked out once, when a search first reaches it.
+ * The same function for the same list; each sale's text is worked out once, when first needed.
  */
 export function historySearchTexts(clientNames: ClientNames): (sale: Sale) => string {
-  return perRecord((sale: Sale) => {
+  let textOf = textsByClientList.get(clientNames);
+  if (!textOf) {
+    textOf = searchTextsFor(clientNames);
+    textsByClientList.set(clientNames, textOf);
+  }
+  return textOf;
+}
+
+// One text function per client list, so that a screen opened again finds the texts it had.
+const textsByClientList = new WeakMap<ClientNames, (sale: Sale) => string>();
+
+function searchTextsFor(clientNames: ClientNames): (sale: Sale) => string {
+  const withClient = perRecord((sale: Sale) => {
     const own = ownTexts(sale);
     return `${own.before} ${saleCustomerLabel(sale, clientNames).toLowerCase()} ${own.after}`;
   });
+  return (sale) => (hasClient(sale) ? withClient(sale) : walkInText(sale));
 }
 
 /**
  * The first `limit` sales (of a list newest first) whose search text holds the trimmed,
- * lower-cased query; the walk stops once they are found.
+ * lower-cased query; the walk stops once they are found. `textOf` gets each sale with its place
+ * in the list.
  */
 export function filterHistory<T extends Sale>(
   sales: readonly T[],
   query: string,
-  textOf: (sale: T) => string,
+  textOf: (sale: T, index: number) => string,
   limit: number = HISTORY_LIMIT,
 ): T[] {
   const needle = query.trim().toLowerCase();
   if (needle === '') return sales.slice(0, limit);
   const found: T[] = [];
-  for (const sale of sales) {
-    if (textOf(sale).includes(needle)) {
+  for (let index = 0; index < sales.length; index += 1) {
+    const sale = sales[index];
+    if (textOf(sale, index).includes(needle)) {
       found.push(sale);
       if (found.length === limit) break;
     }
   }
   return found;
+}
+
+/** The search texts of a list of sales, place for place. */
+export interface AlignedTexts<T> {
+  sales: readonly T[];
+  textOf: (sale: T) => string;
+  texts: readonly string[];
+}
+
+/**
+ * The texts of `sales` for `textOf`, place for place: a search over a few years of sales then
+ * reads an array rather than looking up each sale's memoised text (several hundred thousand
+ * lookups a keystroke). From the texts of the list before a write (same `textOf`, same order
+ * given by `compare`), only the sales the write touched are worked out: a walk of both lists
+ * takes each unchanged sale's text over and skips the sales that left. Whatever the lists, every
+ * sale gets its own text; the order only decides how many are taken over.
+ */
+export function alignTexts<T extends object>(
+  sales: readonly T[],
+  textOf: (sale: T) => string,
+  compare: (a: T, b: T) => number,
+  previous: AlignedTexts<T> | undefined,
+): AlignedTexts<T> {
+  const texts = new Array<string>(sales.length);
+  const before = previous && previous.textOf === textOf ? previous : undefined;
+  const old = before?.sales ?? [];
+  let j = 0;
+  for (let i = 0; i < sales.length; i += 1) {
+    const sale = sales[i];
+    while (j < old.length && old[j] !== sale && compare(old[j], sale) < 0) j += 1;
+    if (j < old.length && old[j] === sale) texts[i] = before!.texts[j++];
+    else texts[i] = textOf(sale);
+  }
+  return { sales, textOf, texts };
 }

@@ -1,8 +1,8 @@
 // The quick sale: 3,000 product tiles, the history of 365,000 sales and a sale posted.
-import { clientNamesOf, filterHistory, historySearchTexts, HISTORY_LIMIT } from '../../../../../ui/sales/history';
+import { clientNamesOf, filterHistory, historySearchTexts, saleCustomerLabel, salePaymentLabel, HISTORY_LIMIT, type ClientNames } from '../../../../../ui/sales/history';
 import { productTiles } from '../../../../../ui/sales/ProductGrid';
 import { compareByField } from '../../../../../ui/store/indexKeys';
-import { formatInvoiceNumber } from '../../../../../ui/store/formatters';
+import { formatAriary, formatDateTime, formatInvoiceNumber } from '../../../../../ui/store/formatters';
 import type { Contact, Product, Sale } from '../../../../../ui/store/types';
 import type { ScreenBench } from '../bench';
 import { bare, button, byTestId, input, settle } from '../driver';
@@ -10,11 +10,23 @@ import { searchKeystrokes, tabSwitches, write } from '../steps';
 
 type StoredSale = Sale & { id: number };
 
-const tileCount = () => byTestId('product-tiles')?.childElementCount ?? 0;
+// The grid draws only the rows of tiles in view; it tells how many tiles its list holds.
+const tileCount = () => Number(byTestId('product-tiles')?.dataset.tileCount ?? 0);
 const historyCount = () => {
   const rows = byTestId('history-rows');
   return rows?.textContent?.startsWith('Aucune vente') ? 0 : rows?.childElementCount ?? -1;
 };
+
+/**
+ * The history's rows as the screen writes them, one text per row: a keystroke that changes the
+ * rows but not their number is told apart, and a list still showing the last query's rows is not
+ * taken for the new one.
+ */
+const historyTexts = (sales: readonly StoredSale[], names: ClientNames): string[] =>
+  sales.length === 0
+    ? ['Aucune vente trouvée']
+    : sales.map((sale) => `${formatDateTime(sale.date)}${saleCustomerLabel(sale, names)}${salePaymentLabel(sale)}${formatAriary(sale.totalAmount)}`);
+const shownHistory = () => [...(byTestId('history-rows')?.children ?? [])].map((row) => row.textContent ?? '');
 
 /** Puts one unit of the first product in stock into the cart. */
 export async function addFirstTile(): Promise<void> {
@@ -34,7 +46,12 @@ export const salesBench: ScreenBench = {
     const products = tables.products as Array<Product & { id: number }>;
     const sales = (tables.sales as StoredSale[]).slice().sort(compareByField('date')).reverse();
     const names = clientNamesOf((tables.contacts as Contact[]).filter((contact) => contact.type === 'CLIENT'));
-    const texts = historySearchTexts(names);
+    const textOf = historySearchTexts(names);
+    // The bare pass reads the texts from an array, as the screen does once it has built its own:
+    // worked out here before any timing, so that the pass run between keystrokes stays short and
+    // does not count as the screen's long task while typing.
+    const textList = sales.map(textOf);
+    const texts = (_sale: StoredSale, index: number) => textList[index];
     const screenPass = () => ({ tiles: productTiles(products, '').length, history: filterHistory(sales, '', texts).length });
     const { ms, result } = bare(screenPass);
     const figures = await tabSwitches('Vente rapide', 'pos', () => tileCount() === result.tiles && historyCount() === result.history, ms);
@@ -49,8 +66,8 @@ export const salesBench: ScreenBench = {
       measure: 'sales history search',
       field: () => input('Recherche : date, montant, client, mode de paiement...'),
       query: 'mp123456',
-      expected: (query) => Math.min(HISTORY_LIMIT, filterHistory(sales, query, texts, HISTORY_LIMIT).length),
-      shows: (count) => historyCount() === count,
+      expected: (query) => historyTexts(filterHistory(sales, query, texts, HISTORY_LIMIT), names),
+      shows: (rows) => JSON.stringify(shownHistory()) === JSON.stringify(rows),
     })));
     // A cash sale of one unit, to the success screen with its invoice number.
     const nextId = sales.reduce((highest, sale) => Math.max(highest, sale.id), 0) + 1;
