@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { AlertCircle } from 'lucide-react';
 import type { OverdueDebtAlertsProps } from '../frame/overdueSlot';
@@ -51,10 +51,39 @@ export function OverdueDebtAlerts({ refreshKey, panelSlot }: OverdueDebtAlertsPr
   );
 }
 
-function OverdueBanner({ group, onSettle }: { group: OverdueGroup; onSettle: (group: OverdueGroup) => void }) {
+// The groups are worked out again after every write to the debts or the contacts; a banner whose
+// contact name and overdue debts are the same objects as before shows the same thing, and the
+// group it hands to the panel holds the same debts.
+function sameBanner(previous: OverdueBannerProps, next: OverdueBannerProps): boolean {
+  if (previous.onSettle !== next.onSettle) return false;
+  const a = previous.group;
+  const b = next.group;
+  if (a === b) return true;
+  if (a.contactName !== b.contactName || a.totalRemaining !== b.totalRemaining || a.credits.length !== b.credits.length) return false;
+  for (let index = 0; index < a.credits.length; index += 1) if (a.credits[index] !== b.credits[index]) return false;
+  return true;
+}
+
+// A shop a few years old has hundreds of late contacts: their banners (each with its pulsing
+// icon) stay on every tab, and styling, laying out and animating all of them again made every
+// tab switch and every scroll of the page slow. The engine skips the banners out of the stack's
+// view; one takes the room of a one-line banner until it has been seen once (a banner whose
+// texts wrap is taller).
+const OFF_VIEW_SKIPPED = '[content-visibility:auto] [contain-intrinsic-size:auto_44px]';
+
+interface OverdueBannerProps {
+  group: OverdueGroup;
+  onSettle: (group: OverdueGroup) => void;
+}
+
+const OverdueBanner = memo(function OverdueBanner({ group, onSettle }: OverdueBannerProps) {
   const owesUs = group.credits[0]?.type === CreditType.CUSTOMER_CREDIT;
   return (
-    <div role="alert" data-testid="overdue-banner" className="flex flex-wrap items-center justify-between gap-3 bg-red-600 px-6 py-2 text-white shadow-md">
+    <div
+      role="alert"
+      data-testid="overdue-banner"
+      className={`flex flex-wrap items-center justify-between gap-3 bg-red-600 px-6 py-2 text-white shadow-md ${OFF_VIEW_SKIPPED}`}
+    >
       <p className="flex flex-wrap items-center gap-2 text-sm font-bold uppercase">
         <AlertCircle size={18} className="animate-pulse" aria-hidden="true" />
         <span>ALERTE ÉCHÉANCE :</span>
@@ -77,4 +106,4 @@ function OverdueBanner({ group, onSettle }: { group: OverdueGroup; onSettle: (gr
       </div>
     </div>
   );
-}
+}, sameBanner);

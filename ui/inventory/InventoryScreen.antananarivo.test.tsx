@@ -54,6 +54,20 @@ describe('automatic inventory', () => {
   });
 });
 
+describe('manual inventory form', () => {
+  it('suggests the catalogue names in a product field, kept current with the catalogue', async () => {
+    await db.products.bulkAdd([product('Savon', 7), product('crème', 1)]);
+    render(<InventoryScreen />);
+    await waitFor(() => expect(automaticRows()).toHaveLength(2));
+    const field = screen.getByPlaceholderText('Produit cosmétique 1');
+    const suggestions = () => [...document.querySelectorAll(`datalist[id="${field.getAttribute('list')}"] option`)].map((option) => option.getAttribute('value'));
+    fireEvent.focus(field);
+    await waitFor(() => expect(suggestions()).toEqual(['Savon', 'crème']));
+    await db.products.add(product('Argan', 3));
+    await waitFor(() => expect(suggestions()).toEqual(['Argan', 'Savon', 'crème']));
+  });
+});
+
 const inventory = (date: Date, title: string, items: ManualInventory['items'], change: Partial<ManualInventory> = {}): ManualInventory => ({
   date, title, responsible: '', reason: '', notes: '', items, createdAt: new Date(), ...change,
 });

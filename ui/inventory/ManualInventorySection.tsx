@@ -1,5 +1,5 @@
 import { FileText, Plus, Save, Trash2 } from 'lucide-react';
-import { useId, useRef, useState, type FormEvent } from 'react';
+import { useId, useMemo, useRef, useState, type FormEvent } from 'react';
 import { formFieldClass, LabelledField, LabelledInput } from '../forms/LabelledField';
 import type { StoredRecord } from '../store';
 import { initialManualInventoryForm, newCountLine, saveManualInventory, type CountLine, type ManualInventoryForm } from './manualInventory';
@@ -16,6 +16,14 @@ export function ManualInventorySection({ products }: { products: readonly Stored
   const saving = useRef(false);
   const dateField = useRef<HTMLInputElement>(null);
   const suggestions = useId();
+  // The catalogue's names as suggestions: a few thousand options, made only once a product field
+  // is first entered and then kept, so that neither opening the tab nor each keystroke in the
+  // form builds them again.
+  const [suggesting, setSuggesting] = useState(false);
+  const suggestionOptions = useMemo(
+    () => (suggesting ? products.map((product) => <option key={product.id} value={product.name} />) : null),
+    [products, suggesting],
+  );
 
   const set = <K extends keyof ManualInventoryForm>(field: K) => (value: ManualInventoryForm[K]) =>
     setForm((current) => ({ ...current, [field]: value }));
@@ -72,11 +80,7 @@ export function ManualInventorySection({ products }: { products: readonly Stored
               Ajouter une ligne
             </button>
           </div>
-          <datalist id={suggestions}>
-            {products.map((product) => (
-              <option key={product.id} value={product.name} />
-            ))}
-          </datalist>
+          <datalist id={suggestions}>{suggestionOptions}</datalist>
           {form.lines.map((line, index) => (
             <div key={line.id} data-testid="count-line" className="grid grid-cols-[minmax(0,2fr)_minmax(0,1fr)_minmax(0,1fr)_minmax(0,2fr)_auto] items-end gap-3">
               <label className="block">
@@ -84,6 +88,7 @@ export function ManualInventorySection({ products }: { products: readonly Stored
                 <input
                   type="text"
                   list={suggestions}
+                  onFocus={() => setSuggesting(true)}
                   value={line.productName}
                   placeholder={`Produit cosmétique ${index + 1}`}
                   onChange={(event) => setLine(line.id, { productName: event.target.value })}
