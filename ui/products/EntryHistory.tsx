@@ -1,6 +1,6 @@
 import { History, Search } from 'lucide-react';
 import { memo, useDeferredValue, useMemo, useRef, useState } from 'react';
-import { useIdleWarmUp } from '../lists/useIdleWarmUp';
+import { useSoonWarmUp } from '../lists/useSoonWarmUp';
 import { WindowedRows } from '../lists/WindowedRows';
 import { formatAriary, formatDateTime, formatPlainNumber, type Product, type StockMovement } from '../store';
 import {
@@ -33,8 +33,8 @@ export function EntryHistory({ movements, products }: EntryHistoryProps) {
   const [search, setSearch] = useState('');
   const deferredSearch = useDeferredValue(search);
   const entries = useMemo(() => liveHistoryEntries(movements, products), [movements, products]);
-  // Search texts are worked out once per entry, while nothing else happens, else at the first search.
-  useIdleWarmUp(entries, historySearchText);
+  // Search texts are worked out once per entry, in short slices once the screen shows, else at the first search.
+  useSoonWarmUp(entries, historySearchText);
   const lastSearched = useRef<SearchedList<HistoryEntry> | undefined>(undefined);
   const matching = useMemo(() => {
     lastSearched.current = nextSearchedList(lastSearched.current, entries, historySearchText, deferredSearch);
