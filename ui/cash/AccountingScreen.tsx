@@ -1,6 +1,6 @@
 import { useMemo, useRef, useState, type ReactNode } from 'react';
 import { PieChart, Plus, Search, TrendingDown, TrendingUp } from 'lucide-react';
-import { useIdleWarmUp } from '../lists/useIdleWarmUp';
+import { useSoonWarmUp } from '../lists/useSoonWarmUp';
 import { formatAriary, joinClassNames, useIndexOrder, useUnindexedRows } from '../store';
 import { JournalEntryFormPanel } from './JournalEntryFormPanel';
 import { JournalTable } from './JournalTable';
@@ -29,8 +29,8 @@ export function AccountingScreen() {
   const saving = useRef(false);
 
   const entries = useMemo(() => (byDate && undated ? journalOrder(byDate, undated) : []), [byDate, undated]);
-  // The search texts of a few years of entries are made while nothing else happens, not at the first keystroke.
-  useIdleWarmUp(entries, journalSearchText);
+  // The search texts of a few years of entries are made in short slices once the screen shows, not at the first keystroke.
+  useSoonWarmUp(entries, journalSearchText);
   // The reference moment is when the list is worked out, so "Jour" drops yesterday's entries as
   // soon as anything makes it work the list out again after midnight.
   const lastShown = useRef<ShownJournal | undefined>(undefined);

@@ -115,6 +115,16 @@ describe('journal search and totals', () => {
     }
   });
 
+  it.each([
+    'vente', 'e 15000', 'depense 3000 10/05', 'recette 999 02/04/2024 12:00 2024-04', 'transport -500 1', 'r 10.5 10',
+    'loyer 2', 'nan 1', '-500', '10/05/2024', 'x-brousse', 'ΣΟΦΙΑΣ', 'ς 1',
+  ])('finds for «%s» what the text of every value finds, whether the dates are written out yet or not', (query) => {
+    const fresh = [...entries, entry({ amount: NaN, category: 'ΣΟΦΙΑΣ', date: 'pas une date' as never })].map((row) => ({ ...row }));
+    const plain = fresh.filter((row) => matchesSearch(query, journalSearchValues(row))).map((row) => row.id);
+    expect(filterJournal(fresh, 'all', query, NOW).map((row) => row.id)).toEqual(plain);
+    expect(filterJournal(fresh, 'all', query, NOW).map((row) => row.id)).toEqual(plain);
+  });
+
   it('adds nothing for an amount that is not a number', () => {
     expect(journalTotals([entry({ amount: '1500' as never }), entry({ amount: 7 })]).income).toBe(7);
   });

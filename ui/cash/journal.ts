@@ -3,8 +3,6 @@ import {
   db,
   formatDateTime,
   isoDateText,
-  perRecord,
-  searchPredicate,
   searchText,
   warmUpWhenPreloaded,
   TransactionType,
@@ -97,9 +95,59 @@ export function journalSearchValues(entry: FinancialTransaction): SearchValue[] 
   ];
 }
 
-/** An entry's search text, worked out once per stored record (formatting its date is the costly part). */
-export const journalSearchText = perRecord((entry: FinancialTransaction) => searchText(journalSearchValues(entry)));
+// An entry's search text is its head (category, description, type, amount) and, after a space, its
+// dates, which are the costly part. The head is made apart and kept only until the whole text is.
+const heads = new WeakMap<FinancialTransaction, string>();
+function headText(entry: FinancialTransaction): string {
+  let head = heads.get(entry);
+  if (head === undefined) {
+    head = searchText([entry.category, entry.description, entry.type, entry.amount]);
+    heads.set(entry, head);
+  }
+  return head;
+}
+
+const texts = new WeakMap<FinancialTransaction, string>();
+
+/** An entry's search text, worked out once per stored record. */
+export function journalSearchText(entry: FinancialTransaction): string {
+  let text = texts.get(entry);
+  if (text === undefined) {
+    text = `${headText(entry)} ${searchText([formatDateTime(entry.date), isoDateText(entry.date)])}`;
+    texts.set(entry, text);
+    heads.delete(entry);
+  }
+  return text;
+}
 warmUpWhenPreloaded('financialTransactions', journalSearchText);
+
+// Everything the two dates of a search text are written with.
+const DATE_CHARACTERS = '0123456789/: -';
+
+/**
+ * The test of an entry against a search, as `matchesSearch` answers it over `journalSearchValues`.
+ * A search holding a character that dates are never written with matches within the head, or
+ * runs from the end of the head into the dates: only then are the dates of an entry written out,
+ * so the first keystroke of a word does not format the dates of a few years of entries.
+ */
+export function journalMatcher(search: string): (entry: FinancialTransaction) => boolean {
+  const needle = search.trim().toLowerCase();
+  if (needle === '') return () => true;
+  let last = needle.length - 1;
+  while (last >= 0 && DATE_CHARACTERS.includes(needle[last])) last -= 1;
+  if (last < 0) return (entry) => journalSearchText(entry).includes(needle);
+  return (entry) => {
+    const known = texts.get(entry);
+    if (known !== undefined) return known.includes(needle);
+    const head = headText(entry);
+    if (head.includes(needle)) return true;
+    const joined = `${head} `;
+    for (let length = last + 1; length <= needle.length; length += 1) {
+      if (joined.endsWith(needle.slice(0, length))) return journalSearchText(entry).includes(needle);
+    }
+    return false;
+  };
+}
 
 /**
  * The shown list: the entries of the period at `now`, then, when the trimmed search is not empty,
@@ -115,14 +163,14 @@ export function filterJournal(
   const searching = search.trim() !== '';
   if (period === 'all' && !searching) return entries;
   const bounds = period === 'all' ? null : periodBounds(period, now);
-  const matches = searchPredicate(search);
+  const matches = journalMatcher(search);
   const shown: FinancialTransaction[] = [];
   for (const entry of entries) {
     if (bounds) {
       const time = entryTime(entry.date);
       if (!(time >= bounds.from && time < bounds.until)) continue;
     }
-    if (searching && !matches(journalSearchText(entry))) continue;
+    if (searching && !matches(entry)) continue;
     shown.push(entry);
   }
   return shown;

@@ -1,16 +1,17 @@
 import { History, Search } from 'lucide-react';
-import { memo, useDeferredValue, useMemo, useState } from 'react';
-import { useIdleWarmUp } from '../lists/useIdleWarmUp';
+import { memo, useDeferredValue, useMemo, useRef, useState } from 'react';
+import { useSoonWarmUp } from '../lists/useSoonWarmUp';
 import { WindowedRows } from '../lists/WindowedRows';
 import { formatAriary, formatDateTime, formatPlainNumber, type Product, type StockMovement } from '../store';
 import {
   entrySellPrice,
-  filterBySearch,
   HISTORY_ROW_LIMIT,
-  historyEntries,
   historySearchText,
+  liveHistoryEntries,
+  nextSearchedList,
   productUnitText,
   type HistoryEntry,
+  type SearchedList,
 } from './productsView';
 
 export interface EntryHistoryProps {
@@ -31,10 +32,14 @@ const HEADERS = ['Date entrée', 'Produit cosmétique', 'Quantité entrée', 'P.
 export function EntryHistory({ movements, products }: EntryHistoryProps) {
   const [search, setSearch] = useState('');
   const deferredSearch = useDeferredValue(search);
-  const entries = useMemo(() => historyEntries(movements, products), [movements, products]);
-  // Search texts are worked out once per entry, while nothing else happens, else at the first search.
-  useIdleWarmUp(entries, historySearchText);
-  const matching = useMemo(() => filterBySearch(entries, historySearchText, deferredSearch), [entries, deferredSearch]);
+  const entries = useMemo(() => liveHistoryEntries(movements, products), [movements, products]);
+  // Search texts are worked out once per entry, in short slices once the screen shows, else at the first search.
+  useSoonWarmUp(entries, historySearchText);
+  const lastSearched = useRef<SearchedList<HistoryEntry> | undefined>(undefined);
+  const matching = useMemo(() => {
+    lastSearched.current = nextSearchedList(lastSearched.current, entries, historySearchText, deferredSearch);
+    return lastSearched.current.shown;
+  }, [entries, deferredSearch]);
   const shown = useMemo(() => matching.slice(0, HISTORY_ROW_LIMIT), [matching]);
 
   return (

@@ -5,6 +5,9 @@ import { lineTotal, orderTotal, type ProductIndex, type PurchaseOrderLine } from
 import { unitLabel } from './units';
 
 const cellField = `${formFieldClass} !px-3 !py-2 text-sm`;
+// A chooser as wide as its widest option makes the engine measure every product name at each
+// layout of the table (half a second for a few thousand products): it gets a width of its own.
+const productChooser = `${cellField} !w-[22rem]`;
 
 export interface LineActions {
   chooseProduct: (lineId: string, productId: string) => void;
@@ -81,7 +84,7 @@ const LineRow = memo(function LineRow({ line, product, options, actions }: LineR
       <td className="px-3 py-2">
         <select
           aria-label="Produit cosmétique"
-          className={cellField}
+          className={productChooser}
           value={line.productId}
           onChange={(event) => actions.chooseProduct(line.id, event.target.value)}
         >

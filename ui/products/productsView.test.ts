@@ -9,7 +9,9 @@ import {
   historySearchText,
   historySearchValues,
   marginText,
+  nextSearchedList,
   stockWords,
+  type SearchedList,
 } from './productsView';
 import { productRecord } from './testDatabase';
 
@@ -94,5 +96,24 @@ describe('historyEntries', () => {
     ];
     expect(historyEntries(movements, products).map((e) => e.movement.id)).toEqual([5, 3, 1, 6]);
     expect(historyEntries(movements, undefined)).toEqual([]);
+  });
+});
+
+describe('nextSearchedList', () => {
+  const items = ['Savon rose', 'Savon', 'Rose musquée', 'savonnette', 'Lait'];
+  const lower = (item: string) => item.toLowerCase();
+
+  it('answers at each keystroke what a search over every item answers', () => {
+    let last: SearchedList<string> | undefined;
+    for (const query of ['s', 'sa', 'sav', 'savon', 'savon ', 'savon r', 'savo', '', 'r', 'ro', 'lait', ' rose ']) {
+      last = nextSearchedList(last, items, lower, query);
+      expect(last.shown).toEqual(filterBySearch(items, lower, query));
+    }
+  });
+
+  it('looks at every item again once the list is a new one', () => {
+    const first = nextSearchedList(undefined, items, lower, 'savon');
+    const grown = ['Savon au lait', ...items];
+    expect(nextSearchedList(first, grown, lower, 'savon a').shown).toEqual(['Savon au lait']);
   });
 });

@@ -180,8 +180,50 @@ const productTexts = perRecord((product: Product) => ({
 export const historySearchText = perRecord((entry: HistoryEntry) => {
   const movement = movementTexts(entry.movement);
   const product = productTexts(entry.product);
-  return `${product.name} ${movement.middle} ${product.buy} ${movement.sell ?? product.sell} ${movement.comment} ${product.unit}`;
+  // Joined into one flat text: a text put together with `+` is a chain of pieces that the first
+  // search over a few hundred thousand entries would have to copy into one, all in one task.
+  return [product.name, movement.middle, product.buy, movement.sell ?? product.sell, movement.comment, product.unit].join(' ');
 });
+
+// The screen is mounted again at each visit of its tab, while the shared lists stay the same
+// objects: the last entries made are kept, so a visit makes them again only after a write.
+let lastEntries: { movements: readonly StockMovement[]; products: readonly Product[]; entries: HistoryEntry[] } | undefined;
+
+/** `historyEntries` of the live lists, made again only when one of them is a new list. */
+export function liveHistoryEntries(
+  movements: readonly StockMovement[] | undefined,
+  products: readonly Product[] | undefined,
+): readonly HistoryEntry[] {
+  if (!movements || !products) return [];
+  if (lastEntries?.movements !== movements || lastEntries.products !== products) {
+    lastEntries = { movements, products, entries: historyEntries(movements, products) };
+  }
+  return lastEntries.entries;
+}
+
+/** A filtered list with what it was worked out from. */
+export interface SearchedList<T> {
+  items: readonly T[];
+  query: string;
+  shown: readonly T[];
+}
+
+/**
+ * `filterBySearch`, from the last filtered list when it can: a query that holds the previous one
+ * (the next keystroke of a word) finds only items that the previous one found, so only those are
+ * looked at again.
+ */
+export function nextSearchedList<T>(
+  previous: SearchedList<T> | undefined,
+  items: readonly T[],
+  textOf: (item: T) => string,
+  query: string,
+): SearchedList<T> {
+  const needle = query.trim().toLowerCase();
+  const before = previous?.query.trim().toLowerCase() ?? '';
+  const narrowing = previous !== undefined && previous.items === items && before !== '' && needle.includes(before);
+  return { items, query, shown: filterBySearch(narrowing ? previous.shown : items, textOf, query) };
+}
 
 /** A product's catalogue search text, worked out once per stored record. */
 export const catalogueSearchText = perRecord((product: Product) => searchText(catalogueSearchValues(product)));

@@ -35,14 +35,18 @@ export interface Search<T> {
 export async function searchKeystrokes<T>(screen: string, search: Search<T>): Promise<Figure[]> {
   const same = search.same ?? ((a: T, b: T) => JSON.stringify(a) === JSON.stringify(b));
   const field = search.field();
-  const longTasks = new LongTasks();
-  longTasks.start();
   const times: number[] = [];
   const bares: number[] = [];
   let shown = bare(() => search.expected(''), 1).result;
   const steps = [...Array.from({ length: search.query.length }, (_, i) => search.query.slice(0, i + 1)), ''];
-  for (const query of steps) {
-    const { ms: bareMs, result } = bare(() => search.expected(query), 3);
+  // The bare passes run before the typing: a pass over a few years of records is a long task of
+  // the benchmark's own, not of the screen.
+  const answers = steps.map((query) => bare(() => search.expected(query), 3));
+  await settle();
+  const longTasks = new LongTasks();
+  longTasks.start();
+  for (const [step, query] of steps.entries()) {
+    const { ms: bareMs, result } = answers[step];
     if (same(result, shown)) {
       typeInto(field, query);
       await sleep(300);
