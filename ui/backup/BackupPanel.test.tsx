@@ -7,6 +7,7 @@ import { reloadApplication } from '../bridge/shell';
 import { db } from '../store';
 import { resetSharedDatabase } from '../store/testing';
 import { BackupPanel } from './BackupPanel';
+import { RELOAD_DELAY_MS } from './backupActions';
 import { releaseReloadHold } from './reloadHold';
 
 vi.mock('../bridge/messages', () => ({ askConfirmation: vi.fn(), showMessage: vi.fn() }));
@@ -80,16 +81,20 @@ describe('BackupPanel in the shell', () => {
     const user = userEvent.setup();
     installBridge({ openBackupFile: async () => ({ ok: true, filePath: '/b.json', backup: backupOf() as never }) });
     render(<BackupPanel />);
+    // The clock starts before the click: on a busy machine the message may be found late, never early.
+    const timers = vi.spyOn(globalThis, 'setTimeout');
+    const clickedAt = Date.now();
     await user.click(restore());
     expect(await message()).toHaveTextContent('Restauration terminée. L’application va se recharger.');
-    const shownAt = Date.now();
     expect(ask).toHaveBeenCalledWith(
       'Restaurer la sauvegarde du 31/05/2024 14:05:07 ?\n\nAttention : les données actuelles seront remplacées par celles de cette sauvegarde.',
     );
     expect((await db.personnel.toArray()).map((row) => [row.id, row.lastName])).toEqual([[5, 'Restauré']]);
     expect(restore()).toBeDisabled();
     await waitFor(() => expect(reloadApplication).toHaveBeenCalledWith('restored'), { timeout: 2_000 });
-    expect(Date.now() - shownAt).toBeGreaterThanOrEqual(850);
+    expect(Date.now() - clickedAt).toBeGreaterThanOrEqual(850);
+    expect(timers.mock.calls.some(([, delay]) => delay === RELOAD_DELAY_MS)).toBe(true);
+    timers.mockRestore();
     expect(create()).toBeDisabled();
   });
 
