@@ -7,6 +7,8 @@ import { ShiftScreen } from '../cash/ShiftScreen';
 import { PosScreen } from '../sales/PosScreen';
 import { DashboardScreen } from '../dashboard/DashboardScreen';
 import { InventoryScreen } from '../inventory/InventoryScreen';
+import { ConfigScreen } from '../config/ConfigScreen';
+import { PersonnelScreen } from '../staff/PersonnelScreen';
 import { CreditsScreen } from '../debts/CreditsScreen';
 
 /** The dashboard is the only screen that can send the user to another tab. */
@@ -18,24 +20,11 @@ export type ScreenMap = { dashboard: ComponentType<DashboardScreenProps> } & {
   [K in Exclude<TabId, 'dashboard'>]: ComponentType;
 };
 
-// Stand-in for a screen that is not wired in yet: an empty region, so the frame
-// around it can be built and looked at on its own.
-function placeholderScreen<P extends object = object>(tab: TabId): ComponentType<P> {
-  function PlaceholderScreen(_props: P) {
-    return <div data-screen-placeholder={tab} className="min-h-[1px]" />;
-  }
-  PlaceholderScreen.displayName = `PlaceholderScreen(${tab})`;
-  return PlaceholderScreen;
-}
-
-/**
- * The screen shown for each tab. Each screen module replaces its own line here
- * (e.g. `products: ProductsScreen,`) with its import at the top.
- */
+/** The screen shown for each tab. */
 export const SCREENS: ScreenMap = {
   dashboard: DashboardScreen,
-  config: placeholderScreen('config'),
-  personnel: placeholderScreen('personnel'),
+  config: ConfigScreen,
+  personnel: PersonnelScreen,
   contacts: ContactsScreen,
   products: ProductsScreen,
   shift: ShiftScreen,

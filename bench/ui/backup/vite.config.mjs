@@ -1,0 +1,5 @@
+// Builds the benchmark page alone, bundling the backup and store modules from ui/ with the same
+// targets as the program.
+import { benchViteConfig } from '../common/viteConfig.mjs';
+
+export default benchViteConfig(import.meta.url, { build: { minify: true } });

@@ -1,0 +1,57 @@
+import { askConfirmation } from '../bridge/messages';
+import { db, type ShopDatabase } from '../store';
+import { reloadApplication } from '../bridge/shell';
+import { backupDateText } from './backupDate';
+import { downloadBackup, exportBackup } from './exportBackup';
+import { holdUntilReload } from './reloadHold';
+import { restoreBackup } from './restoreBackup';
+import { validateBackup } from './validateBackup';
+
+export const RELOAD_DELAY_MS = 900;
+export const RESTORED_MESSAGE = 'Restauration terminée. L’application va se recharger.';
+
+/** The error's own message, or `fallback` when it carries none. */
+export function errorMessage(error: unknown, fallback: string): string {
+  const message = (error as { message?: unknown } | null)?.message;
+  return typeof message === 'string' && message !== '' ? message : fallback;
+}
+
+/**
+ * Writes a backup of every table: through the shell's save dialog when the bridge offers it,
+ * as a browser download otherwise. Answers the panel's message; a failure is thrown.
+ */
+export async function createBackup(database: ShopDatabase = db): Promise<string> {
+  const backup = await exportBackup(database);
+  const bridge = typeof window === 'undefined' ? undefined : window.brivantoApp;
+  if (typeof bridge?.saveBackupFile !== 'function') {
+    downloadBackup(backup);
+    return 'Sauvegarde téléchargée avec succès.';
+  }
+  const result = await bridge.saveBackupFile(backup);
+  if (result.ok) {
+    return `Sauvegarde enregistrée avec succès${result.filePath ? ` : ${result.filePath}` : ''}.`;
+  }
+  if (result.canceled) return result.message || 'Sauvegarde annulée.';
+  throw new Error(result.message || 'Sauvegarde impossible.');
+}
+
+/**
+ * Restores parsed file content once the user has agreed: validates it (a refusal is thrown and
+ * nothing is asked), names the backup's date in the question, replaces the data, holds every
+ * action and reloads the interface shortly after. Answers the panel's message, or undefined
+ * when the user said no.
+ */
+export async function restoreParsedBackup(
+  content: unknown,
+  database: ShopDatabase = db,
+): Promise<string | undefined> {
+  const backup = validateBackup(content);
+  const question =
+    `Restaurer la sauvegarde du ${backupDateText(backup.exportedAt)} ?\n\n` +
+    'Attention : les données actuelles seront remplacées par celles de cette sauvegarde.';
+  if (!(await askConfirmation(question))) return undefined;
+  await restoreBackup(backup, database);
+  holdUntilReload();
+  setTimeout(() => reloadApplication('restored'), RELOAD_DELAY_MS);
+  return RESTORED_MESSAGE;
+}
