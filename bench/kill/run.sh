@@ -5,7 +5,7 @@
 # a record, and the starts at which the engine had deleted the store. Not part of the test command.
 #
 # Usage: bench/kill/run.sh [shell-lanes kills-per-lane [browser-lanes kills-per-lane …]]
-#   default: the shell 4 × 55, then chromium 8 × 25 and 2 × 100.
+#   default: the shell 4 × 55, then chromium 8 × 25 and 2 × 100; 0 lanes skips a run.
 # VELORANE_BINARY: the shell build to measure (default build/velorane, built first).
 # Full logs go to build/bench-kill/.
 set -uo pipefail
@@ -46,13 +46,16 @@ summary() { grep -E "kills: [0-9]+|deleted the store|discarded its database|ends
 
 status=0
 cd "$ROOT/ui" || exit 1
-log="$OUT/shell-${shell_lanes}x${shell_kills}.log"
-echo "== shell ($VELORANE_BINARY): $shell_lanes lanes × $shell_kills kills"
-SHELL_KILL_LANES=$shell_lanes SHELL_KILL_PER_LANE=$shell_kills \
-  npx vitest run --config vitest.e2e.config.ts e2e/shell/salesKill.e2e.ts -t "kills of the shell" >"$log" 2>&1 || status=1
-summary "$log"
+if [ "$shell_lanes" -gt 0 ]; then
+  log="$OUT/shell-$(basename "$VELORANE_BINARY")-${shell_lanes}x${shell_kills}.log"
+  echo "== shell ($VELORANE_BINARY): $shell_lanes lanes × $shell_kills kills"
+  SHELL_KILL_LANES=$shell_lanes SHELL_KILL_PER_LANE=$shell_kills \
+    npx vitest run --config vitest.e2e.config.ts e2e/shell/salesKill.e2e.ts -t "kills of the shell" >"$log" 2>&1 || status=1
+  summary "$log"
+fi
 for ((i = 0; i + 1 < ${#browser_runs[@]}; i += 2)); do
   lanes=${browser_runs[i]} kills=${browser_runs[i + 1]}
+  [ "$lanes" -gt 0 ] || continue
   log="$OUT/browser-${lanes}x${kills}.log"
   echo "== chromium ($(chromium --version 2>/dev/null)): $lanes lanes × $kills kills"
   KILL_LANES=$lanes KILL_PER_LANE=$kills \

@@ -239,6 +239,8 @@ std::optional<std::uint64_t> settleLogFile(const fs::path& file, std::string& pr
 
 StoreLogsReport settleStoreLogs(const fs::path& profileDir) {
   StoreLogsReport report;
+  // A relative folder would be read from wherever the program was started: not its profile.
+  if (!profileDir.is_absolute()) return report;
   const fs::path stores = profileDir / "IndexedDB";
   std::error_code error;
   for (fs::directory_iterator it(stores, error), end; !error && it != end; it.increment(error)) {

@@ -200,10 +200,16 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   // creation, with its web view on the start page.
   QTimer::singleShot(0, &app, [&] {
     VELORANE_STARTUP_STEP(StartupStep::CreatingWindow);
+    // Once, before the first profile on disk: the engine's store locks belong to this process,
+    // so a store it had open already would look free here.
+    bool storesSettled = false;
     for (const WindowConfig& w : context.config.windows) {
       if (!w.create) continue;
       if (w.label != "main") VELORANE_FAIL_STARTUP(setupFailureReport("unknown window label " + w.label));
-      if (!w.incognito) settleRecordStores(webViewProfileDir(dirs));
+      if (!w.incognito && !storesSettled) {
+        settleRecordStores(webViewProfileDir(dirs));
+        storesSettled = true;
+      }
       const std::optional<std::string> failed = mainWindow.create(
           settingsOf(w, context, dirs), scheme, *hostInterface, serviceScripts, &pickup, [&](QWebEnginePage* page) {
             return std::make_unique<HostBridge>(router, builder.services(), page, &pickup);

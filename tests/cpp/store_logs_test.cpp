@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ struct Unfinished {
   Log log;
   std::size_t keep;
 };
+
+void PrintTo(const Unfinished& unfinished, std::ostream* out) { *out << unfinished.what; }
 
 class StoreLogUnfinished : public ::testing::TestWithParam<Unfinished> {};
 
@@ -220,6 +223,20 @@ TEST(StoreLogs, TheActiveLogAndTheManifestOfEachStoreAreSettled) {
 
   EXPECT_TRUE(settleStoreLogs(profile.path()).settled.empty());
   EXPECT_TRUE(settleStoreLogs(profile / "missing").settled.empty());
+}
+
+TEST(StoreLogs, AProfileWithoutAnAbsoluteFolderIsNeverReadFromTheWorkingFolder) {
+  test::TempDir profile;
+  const Log torn = withTail(kTwo, kTornHeader);
+  const fs::path store = makeStore(profile.path(), "velorane_localhost_0.indexeddb.leveldb", kTwo, torn, kTwo);
+  const fs::path before = fs::current_path();
+  fs::current_path(profile.path());
+  const StoreLogsReport fromEmpty = settleStoreLogs(fs::path());
+  const StoreLogsReport fromDot = settleStoreLogs(fs::path("."));
+  fs::current_path(before);
+  EXPECT_TRUE(fromEmpty.settled.empty());
+  EXPECT_TRUE(fromDot.settled.empty());
+  EXPECT_EQ(readLog(store / "000009.log"), torn);
 }
 
 TEST(StoreLogs, AStoreThatAnotherProcessHoldsIsLeftAlone) {

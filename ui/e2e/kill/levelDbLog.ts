@@ -65,6 +65,13 @@ export function logTail(bytes: Uint8Array): LogTail {
     const length = bytes[offset + 4] | (bytes[offset + 5] << 8);
     const type = bytes[offset + 6];
     if (offset + HEADER + length > bytes.length) return { end: 'torn', tornBytes: bytes.length - wholeEnd };
+    if (type === 0 && length === 0) {
+      // Zeros where a record should start: the engine skips the rest of the block.
+      if (fragmented) return { end: 'damaged', tornBytes: 0 };
+      if (offset + left >= bytes.length) return { end: 'torn', tornBytes: bytes.length - wholeEnd };
+      offset += left;
+      continue;
+    }
     const stored = (bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) | (bytes[offset + 3] << 24)) >>> 0;
     if (recordChecksum(bytes, offset + 6, length) !== stored) return { end: 'damaged', tornBytes: 0 };
     offset += HEADER + length;
