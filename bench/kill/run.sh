@@ -42,7 +42,7 @@ shift $(( $# >= 2 ? 2 : $# ))
 browser_runs=("$@")
 [ ${#browser_runs[@]} -eq 0 ] && browser_runs=(8 25 2 100)
 
-summary() { grep -E "kills: [0-9]+|deleted the store|discarded its database|ends inside a record|damaged before its end|cut the unfinished record" "$1"; }
+summary() { grep -E "kills: [0-9]+|posted sales missing|store kept in|deleted the store|discarded its database|ends inside a record|damaged before its end|cut the unfinished record" "$1"; }
 
 status=0
 cd "$ROOT/ui" || exit 1

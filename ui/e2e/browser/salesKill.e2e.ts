@@ -2,10 +2,13 @@
 // after every restart on the same profile the store must hold every sale whole, every sale that
 // was reported posted, and nothing left over from a posting cut short.
 //
-// One thing is the engine's and not the program's: now and then (about one kill in several
-// hundred here) the engine finds its own database file torn on reopening ("Corruption: checksum
-// mismatch") and starts it afresh, empty. Such a start is counted and the lane goes on from the
-// empty store; a store that kept some posted sales and lost others fails the test.
+// One thing is the engine's and not the program's: now and then (about one kill in a hundred
+// here) a kill lands between the two writes of a record of the engine's store log; the engine
+// skips that tail at the next start, appends behind it, and at the start after that finds its
+// own file torn ("Corruption: checksum mismatch") and starts it afresh, empty. The shell cuts
+// such a tail before its engine opens the profile (e2e/shell/salesKill.e2e.ts); a bare browser
+// does not. Such a start is counted and the lane goes on from the empty store; a store that kept
+// some posted sales and lost others fails the test.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';

@@ -9,7 +9,9 @@
 // whole store. The first test leaves that tail by hand; the second kills at random moments.
 //
 // SHELL_KILL_LANES × SHELL_KILL_PER_LANE sets the size of the random run (bench/kill runs it long).
-import { appendFileSync } from 'node:fs';
+import { appendFileSync, cpSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { rm } from 'node:fs/promises';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { activeLog, shopStoreFolder, storeLogTail } from '../kill/levelDbLog';
@@ -34,6 +36,13 @@ afterAll(async () => {
 });
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** A copy of the lane's store, for reading after the run, when a start found it short of sales. */
+function keepForStudy(home: string, name: string): void {
+  const to = path.join(process.env.VELORANE_BUILD_DIR ?? tmpdir(), 'bench-kill', name);
+  cpSync(shopStoreFolder(home), to, { recursive: true });
+  console.warn(`store kept in ${to}`);
+}
 
 async function laneHome(lane: string): Promise<string> {
   const home = await freshLaneHome(lane);
@@ -99,6 +108,7 @@ async function runLane(lane: string, kills: number): Promise<LaneResult> {
         posted.clear();
       }
       const lost = [...posted].filter((saleId) => !report.saleIds.includes(saleId));
+      if (lost.length > 0) keepForStudy(home, `lost-${lane}-${cycle}`);
       expect(lost, `lane ${lane}, start ${cycle}: posted sales missing (${JSON.stringify(report.counts)})`).toEqual([]);
       result.checked += report.counts.sales;
       if (cycle === kills) break;
