@@ -30,6 +30,7 @@
 #include "router.hpp"
 #include "shell_context.hpp"
 #include "startup_report.hpp"
+#include "store_logs.hpp"
 #include "thread.hpp"
 #include "window_service.hpp"
 
@@ -88,6 +89,19 @@ AppDirs systemAppDirs(const std::string& identifier) {
 #else
   return appDirsFor(identifier, Environment::fromProcess());
 #endif
+}
+
+// Before the web engine opens the profile: a log of its record store left ending inside a
+// record by a hard stop is cut back to its last whole record (store_logs.hpp), so that the
+// store's next records do not follow bytes it skips and later takes for corruption.
+void settleRecordStores(const std::filesystem::path& profileDir) {
+  const StoreLogsReport report = settleStoreLogs(profileDir);
+  for (const SettledLog& log : report.settled) {
+    std::fprintf(stderr, "velorane: %s ended inside a record left unfinished by a hard stop: %llu bytes removed\n",
+                 log.file.string().c_str(), static_cast<unsigned long long>(log.removedBytes));
+  }
+  for (const std::string& note : report.leftAlone) std::fprintf(stderr, "velorane: record store left as it is: %s\n", note.c_str());
+  std::fflush(stderr);
 }
 
 // Builds the context on its own thread with an 8 MiB stack and hands it over.
@@ -186,9 +200,16 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   // creation, with its web view on the start page.
   QTimer::singleShot(0, &app, [&] {
     VELORANE_STARTUP_STEP(StartupStep::CreatingWindow);
+    // Once, before the first profile on disk: the engine's store locks belong to this process,
+    // so a store it had open already would look free here.
+    bool storesSettled = false;
     for (const WindowConfig& w : context.config.windows) {
       if (!w.create) continue;
       if (w.label != "main") VELORANE_FAIL_STARTUP(setupFailureReport("unknown window label " + w.label));
+      if (!w.incognito && !storesSettled) {
+        settleRecordStores(webViewProfileDir(dirs));
+        storesSettled = true;
+      }
       const std::optional<std::string> failed = mainWindow.create(
           settingsOf(w, context, dirs), scheme, *hostInterface, serviceScripts, &pickup, [&](QWebEnginePage* page) {
             return std::make_unique<HostBridge>(router, builder.services(), page, &pickup);

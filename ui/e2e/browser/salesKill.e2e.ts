@@ -2,10 +2,13 @@
 // after every restart on the same profile the store must hold every sale whole, every sale that
 // was reported posted, and nothing left over from a posting cut short.
 //
-// One thing is the engine's and not the program's: now and then (about one kill in several
-// hundred here) the engine finds its own database file torn on reopening ("Corruption: checksum
-// mismatch") and starts it afresh, empty. Such a start is counted and the lane goes on from the
-// empty store; a store that kept some posted sales and lost others fails the test.
+// One thing is the engine's and not the program's: now and then (about one kill in a hundred
+// here) a kill lands between the two writes of a record of the engine's store log; the engine
+// skips that tail at the next start, appends behind it, and at the start after that finds its
+// own file torn ("Corruption: checksum mismatch") and starts it afresh, empty. The shell cuts
+// such a tail before its engine opens the profile (e2e/shell/salesKill.e2e.ts); a bare browser
+// does not. Such a start is counted and the lane goes on from the empty store; a store that kept
+// some posted sales and lost others fails the test.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
@@ -17,6 +20,7 @@ import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from '../harness/browser';
+import { storeLogTail } from '../kill/levelDbLog';
 
 const KILL_PAGE = fileURLToPath(new URL('../kill/', import.meta.url));
 const LANES = Number(process.env.KILL_LANES ?? 8);
@@ -164,6 +168,18 @@ async function kill(browser: ChildProcess): Promise<void> {
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
+/** How the logs of the profile's IndexedDB stores end. */
+function storeEnds(profile: string): string[] {
+  const stores = path.join(profile, 'Default', 'IndexedDB');
+  let names: string[] = [];
+  try {
+    names = readdirSync(stores).filter((name) => name.endsWith('.leveldb'));
+  } catch {
+    return [];
+  }
+  return names.map((name) => storeLogTail(path.join(stores, name))?.end ?? 'whole');
+}
+
 /** Kills and restarts one profile's browser `kills` times, checking the store at every start. */
 let stopped = false;
 
@@ -173,6 +189,8 @@ interface LaneResult {
   checked: number;
   /** Starts at which the engine had discarded its database. */
   restarts: number;
+  /** Kills after which a store's log ended inside a record. */
+  tornTails: number;
   durability: string;
 }
 
@@ -184,6 +202,7 @@ async function runLane(lane: string, kills: number): Promise<LaneResult> {
   let done = 0;
   let checked = 0;
   let restarts = 0;
+  let tornTails = 0;
   let last: Report | undefined;
   for (let cycle = 0; cycle <= kills && !stopped; cycle += 1) {
     const report = state.next<Report>('report', REPORT_TIMEOUT_MS);
@@ -206,9 +225,15 @@ async function runLane(lane: string, kills: number): Promise<LaneResult> {
       await kill(browser);
     }
     done += 1;
+    const ends = storeEnds(profile);
+    if (ends.includes('torn')) {
+      console.warn(`lane ${lane}, kill ${cycle + 1}: a store's log ends inside a record`);
+      tornTails += 1;
+    }
+    if (ends.includes('damaged')) console.warn(`lane ${lane}, kill ${cycle + 1}: a store's log is damaged before its end`);
     expect(state.problems).toEqual([]);
   }
-  return { kills: done, checked, restarts, durability: last?.durability ?? '' };
+  return { kills: done, checked, restarts, tornTails, durability: last?.durability ?? '' };
 }
 
 it(`keeps every sale whole through ${LANES * KILLS_PER_LANE} kills of the browser while posting`, async () => {
@@ -224,7 +249,8 @@ it(`keeps every sale whole through ${LANES * KILLS_PER_LANE} kills of the browse
   const failure = settled.find((result) => result.status === 'rejected');
   if (failure) throw failure.reason;
   const results = settled.map((result) => (result as PromiseFulfilledResult<Awaited<ReturnType<typeof runLane>>>).value);
-  const total = (field: 'kills' | 'checked' | 'restarts') => results.reduce((sum, result) => sum + result[field], 0);
+  const total = (field: 'kills' | 'checked' | 'restarts' | 'tornTails') => results.reduce((sum, result) => sum + result[field], 0);
+  console.log(`browser kills: ${total('kills')} in ${LANES} lanes, torn log tails after a kill: ${total('tornTails')}, stores deleted at a start: ${total('restarts')}, sales checked: ${total('checked')}`);
   expect(total('kills')).toBe(LANES * KILLS_PER_LANE);
   expect(results.map((result) => result.durability)).toEqual(results.map(() => 'strict'));
   // Every start checked a store holding sales, but for the few the engine started afresh.

@@ -1,17 +1,9 @@
-// Posts sales (and edits of posted sales) in a loop through the quick sale's own posting, on the
-// program's own database, while the test kills the browser at random moments. Each start first
-// checks what the previous run left and reports it to the test's server.
-import Dexie from 'dexie';
+// The browser's page: sales posted through the quick sale's own posting (question and all),
+// each message posted to the test's server.
 import { postSale, type InvoiceDocuments } from '../../sales/postSale';
-import { readSaleForEdit } from '../../sales/saleEdit';
-import type { CartLine } from '../../sales/cart';
-import { EMPTY_SALE_FIELDS, type SaleFields } from '../../sales/saleDraft';
-import { db, type Product, type Sale } from '../../store';
-import { checkIntegrity, INITIAL_STOCK, SEEDED_CLIENTS } from './integrity';
+import { runPostingPage } from './postingLoop';
 
-const VAT_RATE = 20;
-const params = new URLSearchParams(location.search);
-const lane = params.get('lane') ?? '0';
+const lane = new URLSearchParams(location.search).get('lane') ?? '0';
 
 // Outside the shell the posting's question is the page's confirm and its messages are alerts.
 window.confirm = () => true;
@@ -21,85 +13,11 @@ window.alert = (text?: unknown) => void alerts.push(String(text));
 // The printed invoice is not what this page is about.
 const noDocuments: InvoiceDocuments = { printInvoice: async () => {}, setDefaultInvoiceFormat: () => {} };
 
-function send(path: string, body: unknown): Promise<unknown> {
-  return fetch(path, { method: 'POST', body: JSON.stringify({ lane, ...(body as object) }), keepalive: true }).catch(() => undefined);
-}
-
-/** Fills an empty store with the shop to sell from; answers whether the store was empty. */
-async function seed(): Promise<boolean> {
-  if ((await db.products.count()) > 0) return false;
-  await db.transaction('rw', db.products, db.contacts, db.shifts, db.config, async () => {
-    const day = new Date();
-    for (const [name, sellPrice, buyPrice] of [['Crème karité', 5000, 3000], ['Savon coco', 1250.5, 800], ['Huile argan', 18000, 12500], ['Lait rose', 3500, 2100], ['Baume miel', 999.99, 500]] as const) {
-      await db.products.add({ name, sellPrice, buyPrice, currentStock: INITIAL_STOCK, unit: 'PIÈCE', entryDate: day, lastUpdated: day });
-    }
-    for (let client = 1; client <= SEEDED_CLIENTS; client += 1) {
-      await db.contacts.add({ name: `Client ${client}`, type: 'CLIENT', phone: '', address: '', balance: 0 });
-    }
-    await db.shifts.add({ openDate: day, openBalance: 0, status: 'OUVERT' });
-    await db.config.add({ shopName: 'Banc', shopAddress: '', shopPhone: '', shopNIF: '', shopSTAT: '', tvaPercentage: VAT_RATE, currency: 'Ar', logo: '' });
-  });
-  return true;
-}
-
-/** The durability that the program's read-write transactions ask of the engine. */
-function durability(): Promise<string> {
-  return db.transaction('rw', db.config, () => (Dexie.currentTransaction as unknown as { idbtrans: IDBTransaction }).idbtrans.durability);
-}
-
-const pick = <T,>(list: readonly T[]): T => list[Math.floor(Math.random() * list.length)];
-
-function randomCart(products: (Product & { id: number })[]): CartLine[] {
-  return Array.from({ length: 1 + Math.floor(Math.random() * 4) }, (_, index) => {
-    const product = pick(products);
-    return {
-      rowId: `${product.id}-${Date.now()}-${index}`, productId: product.id, name: product.name,
-      quantity: 1 + Math.floor(Math.random() * 3), price: product.sellPrice, cost: product.buyPrice, stock: INITIAL_STOCK,
-    };
-  });
-}
-
-function randomFields(): SaleFields {
-  const roll = Math.random();
-  if (roll < 0.3) return { ...EMPTY_SALE_FIELDS };
-  if (roll < 0.5) return { ...EMPTY_SALE_FIELDS, paymentMethod: 'MOBILE_MONEY', paymentRef: `MP${Date.now()}` };
-  if (roll < 0.8) return { ...EMPTY_SALE_FIELDS, isCredit: true, clientId: 1 + Math.floor(Math.random() * SEEDED_CLIENTS) };
-  return { ...EMPTY_SALE_FIELDS, isCredit: true, walkInName: ` Passage ${Date.now() % 1000} `, walkInPhone: '034 00' };
-}
-
-async function postLoop(): Promise<void> {
-  const products = (await db.products.toArray()) as (Product & { id: number })[];
-  const shift = await db.shifts.where('status').equals('OUVERT').first();
-  const saleIds = (await db.sales.toCollection().primaryKeys()) as number[];
-  for (let round = 0; ; round += 1) {
-    const editing = saleIds.length > 0 && Math.random() < 0.3;
-    let fields = randomFields();
-    if (editing) {
-      // An edit keeps the sale's client and way of payment, as loaded back from the store.
-      const stored = (await db.sales.get(pick(saleIds))) as Sale & { id: number };
-      fields = (await readSaleForEdit(stored, db)).fields;
-    }
-    const outcome = await postSale({ ...fields, cart: randomCart(products), vatRate: VAT_RATE }, shift, { format: 'A4', remember: false }, db, noDocuments);
-    if (outcome.status !== 'posted') {
-      await send('/problem', { problem: `posting refused: ${alerts.join(' | ')}` });
-      return;
-    }
-    if (!editing) {
-      saleIds.push(outcome.saleId);
-      void send('/posted', { saleId: outcome.saleId, round });
-    }
-  }
-}
-
-async function start(): Promise<void> {
-  try {
-    const seeded = await seed();
-    const report = await checkIntegrity(db, VAT_RATE);
-    await send('/report', { ...report, seeded, durability: await durability() });
-    await postLoop();
-  } catch (error) {
-    await send('/problem', { problem: `page failure: ${String(error)}` });
-  }
-}
-
-void start();
+void runPostingPage({
+  async post(draft, shift) {
+    const outcome = await postSale(draft, shift, { format: 'A4', remember: false }, undefined, noDocuments);
+    return outcome.status === 'posted' ? outcome : { status: 'stopped', why: alerts.join(' | ') };
+  },
+  send: (kind, body) =>
+    fetch(`/${kind}`, { method: 'POST', body: JSON.stringify({ lane, ...body }), keepalive: true }).catch(() => undefined),
+});
