@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type Key, type ReactNode } from 'react';
+import { followListPlace } from '../lists/followListPlace';
 
 // The grouped summary holds every debt of a few years, card after card. Like the windowed rows of
 // the long lists, only the cards near the visible part are drawn and spacers stand for the rest;
@@ -72,26 +73,7 @@ export function WindowedStack<T>({ items, heightOf, itemKey, renderItem, oversca
     const list = listRef.current;
     if (!list) return;
     const scroller = scrollParentOf(list);
-    const target: HTMLElement | Window =
-      scroller === document.scrollingElement || scroller === document.documentElement ? window : scroller;
-    let frame = 0;
-    const onScroll = () => {
-      if (frame) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        update();
-      });
-    };
-    target.addEventListener('scroll', onScroll, { passive: true });
-    window.addEventListener('resize', onScroll);
-    const observer = typeof ResizeObserver === 'undefined' ? undefined : new ResizeObserver(onScroll);
-    observer?.observe(scroller);
-    return () => {
-      if (frame) cancelAnimationFrame(frame);
-      target.removeEventListener('scroll', onScroll);
-      window.removeEventListener('resize', onScroll);
-      observer?.disconnect();
-    };
+    return followListPlace(list, scroller, update);
   }, [update]);
 
   const first = Math.min(range.first, items.length);

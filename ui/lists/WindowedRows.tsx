@@ -1,4 +1,5 @@
 import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type Key, type ReactNode } from 'react';
+import { followListPlace } from './followListPlace';
 
 // A list of a few years of records cannot be laid out whole: hundreds of thousands of rows take
 // seconds to build and to lay out. Only the rows near the visible part of the list are drawn;
@@ -105,25 +106,9 @@ export function WindowedRows<T>({
     if (!list) return;
     const scroller = scrollParentOf(list);
     scrollerRef.current = scroller;
-    const target: HTMLElement | Window =
-      scroller === document.scrollingElement || scroller === document.documentElement ? window : scroller;
-    let frame = 0;
-    const onScroll = () => {
-      if (frame) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        update();
-      });
-    };
-    target.addEventListener('scroll', onScroll, { passive: true });
-    window.addEventListener('resize', onScroll);
-    const observer = typeof ResizeObserver === 'undefined' ? undefined : new ResizeObserver(onScroll);
-    observer?.observe(scroller);
+    const stop = followListPlace(list, scroller, update);
     return () => {
-      if (frame) cancelAnimationFrame(frame);
-      target.removeEventListener('scroll', onScroll);
-      window.removeEventListener('resize', onScroll);
-      observer?.disconnect();
+      stop();
       scrollerRef.current = null;
     };
   }, [update]);
