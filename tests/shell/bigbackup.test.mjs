@@ -269,5 +269,12 @@ await runCases('shell big backup', [
     await page.waitForFunction(() => document.querySelector('#root > *'));
     assert.equal(await shopSummary(), saved);
   }],
-]);
-shell?.proc.kill();
+], {
+  // The shell may still be busy with the restore's page and slow to end on a terminate: it is
+  // ended outright and waited for, so that no window of it stays on the display for the next suites.
+  after: async () => {
+    if (!shell || shell.proc.exitCode !== null) return;
+    shell.proc.kill('SIGKILL');
+    await shell.exited;
+  },
+});

@@ -198,8 +198,9 @@ export function writeJson(file, value) {
   writeFileSync(file, JSON.stringify(value));
 }
 
-// A tiny runner: named cases in order, a summary line, exit code 1 on any failure.
-export async function runCases(suite, cases) {
+// A tiny runner: named cases in order, a summary line, exit code 1 on any failure. `after`
+// runs once the cases are done, before the exit (which would cut anything later short).
+export async function runCases(suite, cases, { after } = {}) {
   let passed = 0;
   let failed = 0;
   for (const [name, fn] of cases) {
@@ -211,6 +212,14 @@ export async function runCases(suite, cases) {
     } catch (e) {
       failed += 1;
       console.log(`FAIL ${name}: ${e && e.stack ? e.stack : e}`);
+    }
+  }
+  if (after) {
+    try {
+      await after();
+    } catch (e) {
+      failed += 1;
+      console.log(`FAIL ending the suite: ${e && e.stack ? e.stack : e}`);
     }
   }
   console.log(`${suite}: ${passed} passed, ${failed} failed`);
