@@ -10,7 +10,7 @@ import type { IndexView } from './indexView';
 import type { StoreQueryState } from './live';
 import { NOT_READY, sameStoredValue, sharedRow, type ScreenReads } from './tableSnapshot';
 
-export interface RangeSpec {
+export interface RangeAsked {
   table: string;
   field: string;
   lower: number | Date | string;
@@ -29,11 +29,11 @@ function sameList(a: readonly StoredRow[], b: readonly StoredRow[]): boolean {
 }
 
 /** The range cut out of rows in index order, in the asked direction and length. */
-function cut(ascending: readonly StoredRow[], spec: RangeSpec): StoredRow[] {
-  const from = searchPosition(ascending, spec.field, spec.lower, -Infinity);
-  const to = searchPosition(ascending, spec.field, spec.upper, Infinity);
-  if (spec.direction === 'asc') return ascending.slice(from, spec.limit === undefined ? to : Math.min(to, from + spec.limit));
-  return ascending.slice(spec.limit === undefined ? from : Math.max(from, to - spec.limit), to).reverse();
+function cut(ascending: readonly StoredRow[], asked: RangeAsked): StoredRow[] {
+  const from = searchPosition(ascending, asked.field, asked.lower, -Infinity);
+  const to = searchPosition(ascending, asked.field, asked.upper, Infinity);
+  if (asked.direction === 'asc') return ascending.slice(from, asked.limit === undefined ? to : Math.min(to, from + asked.limit));
+  return ascending.slice(asked.limit === undefined ? from : Math.max(from, to - asked.limit), to).reverse();
 }
 
 /** A range served from a table held in memory. */
@@ -43,7 +43,7 @@ export class ViewRange implements RangeStore {
 
   constructor(
     private readonly view: IndexView,
-    private readonly spec: RangeSpec,
+    private readonly asked: RangeAsked,
   ) {}
 
   readonly subscribe = (listener: () => void) => this.view.subscribe(listener);
@@ -52,7 +52,7 @@ export class ViewRange implements RangeStore {
     if (!this.view.isReady) return this.view.getState('asc');
     if (this.basis !== this.view.rows) {
       this.basis = this.view.rows;
-      const rows = cut(this.basis, this.spec);
+      const rows = cut(this.basis, this.asked);
       if (!this.state.ready || !sameList(this.state.value, rows)) this.state = { ready: true, value: rows, error: undefined };
     }
     return this.state;
@@ -71,11 +71,11 @@ export class DirectRange implements RangeStore {
 
   constructor(
     private readonly database: Dexie,
-    private readonly spec: RangeSpec,
+    private readonly asked: RangeAsked,
     private readonly screens: ScreenReads,
     private readonly attach: (range: DirectRange) => () => void,
   ) {
-    this.compare = compareByField(spec.field);
+    this.compare = compareByField(asked.field);
   }
 
   private detach: (() => void) | undefined;
@@ -107,7 +107,7 @@ export class DirectRange implements RangeStore {
       return;
     }
     if (!this.state.ready) return;
-    if (this.spec.limit !== undefined) {
+    if (this.asked.limit !== undefined) {
       // A cut list cannot tell what comes after its end: read it again when the change concerns it.
       if (this.concerns(ops)) this.query();
       return;
@@ -131,8 +131,8 @@ export class DirectRange implements RangeStore {
   }
 
   private inRange(row: StoredRow): boolean {
-    const key = fieldOf(row, this.spec.field);
-    return isIndexKey(key) && compareKeys(key, this.spec.lower) >= 0 && compareKeys(key, this.spec.upper) <= 0;
+    const key = fieldOf(row, this.asked.field);
+    return isIndexKey(key) && compareKeys(key, this.asked.lower) >= 0 && compareKeys(key, this.asked.upper) <= 0;
   }
 
   private concerns(ops: readonly TableOp[]): boolean {
@@ -173,8 +173,8 @@ export class DirectRange implements RangeStore {
     const generation = ++this.generation;
     const replay: (readonly TableOp[])[] = [];
     this.replay = replay;
-    const { field, lower, upper, direction, limit } = this.spec;
-    let collection = this.database.table(this.spec.table).where(field).between(lower, upper, true, true);
+    const { field, lower, upper, direction, limit } = this.asked;
+    let collection = this.database.table(this.asked.table).where(field).between(lower, upper, true, true);
     // The store reads a whole range in one request only forwards: a cut list from the end is
     // read backwards, any other list forwards and turned round here.
     if (limit !== undefined && direction === 'desc') collection = collection.reverse().limit(limit);
@@ -198,7 +198,7 @@ export class DirectRange implements RangeStore {
       (error: unknown) => {
         answered();
         if (generation !== this.generation) return;
-        console.error(`Lecture de la table ${this.spec.table} impossible :`, error);
+        console.error(`Lecture de la table ${this.asked.table} impossible :`, error);
         this.replay = null;
         this.state = { ready: false, value: undefined, error };
         this.notify();
@@ -217,7 +217,7 @@ export class DirectRange implements RangeStore {
   }
 
   private publish(ascending: readonly StoredRow[]): void {
-    const value = this.spec.direction === 'desc' ? ascending.slice().reverse() : ascending.slice();
+    const value = this.asked.direction === 'desc' ? ascending.slice().reverse() : ascending.slice();
     if (this.state.ready && sameList(this.state.value, value)) return;
     this.state = { ready: true, value, error: undefined };
     this.notify();

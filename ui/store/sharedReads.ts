@@ -3,7 +3,7 @@
 import type Dexie from 'dexie';
 import { subscribeToChanges, type ChangeFeedListener, type CommittedChanges } from './changeFeed';
 import { IndexView } from './indexView';
-import { DirectRange, ViewRange, type RangeSpec, type RangeStore } from './rangeRead';
+import { DirectRange, ViewRange, type RangeAsked, type RangeStore } from './rangeRead';
 import { TableSnapshot, type ScreenReads } from './tableSnapshot';
 
 export class SharedReads implements ChangeFeedListener, ScreenReads {
@@ -73,21 +73,21 @@ export class SharedReads implements ChangeFeedListener, ScreenReads {
    * read by the store's index (a few records for a day, where sorting a whole table first would
    * take far longer).
    */
-  range(spec: RangeSpec): RangeStore {
-    let fields = this.rangeFields.get(spec.table);
+  range(asked: RangeAsked): RangeStore {
+    let fields = this.rangeFields.get(asked.table);
     if (!fields) {
       fields = new Set();
-      this.rangeFields.set(spec.table, fields);
+      this.rangeFields.set(asked.table, fields);
     }
-    fields.add(spec.field);
-    if (this.views.get(viewKey(spec.table, spec.field))?.isBuilt) {
-      return new ViewRange(this.view(spec.table, spec.field), spec);
+    fields.add(asked.field);
+    if (this.views.get(viewKey(asked.table, asked.field))?.isBuilt) {
+      return new ViewRange(this.view(asked.table, asked.field), asked);
     }
-    return new DirectRange(this.database, spec, this, (range) => {
-      let ranges = this.directRanges.get(spec.table);
+    return new DirectRange(this.database, asked, this, (range) => {
+      let ranges = this.directRanges.get(asked.table);
       if (!ranges) {
         ranges = new Set();
-        this.directRanges.set(spec.table, ranges);
+        this.directRanges.set(asked.table, ranges);
       }
       ranges.add(range);
       return () => ranges.delete(range);
