@@ -1,11 +1,16 @@
 import { Boxes, CalendarDays, HandCoins, PackageSearch, TrendingUp, Wallet } from 'lucide-react';
 import { useState } from 'react';
-import type { DashboardScreenProps } from '../frame/screens';
+import type { TabId } from '../store';
 import { FigureCard, RangeCard } from './FigureCards';
 import { initialDashboardDates, type DashboardDates } from './figures';
 import { LowStockPanel } from './LowStockPanel';
 import { RecentSalesPanel } from './RecentSalesPanel';
 import { useDashboardFigures } from './useDashboardFigures';
+
+/** The dashboard is the only screen that can send the user to another tab. */
+export interface DashboardScreenProps {
+  onNavigate: (tab: TabId) => void;
+}
 
 /** The figures of a chosen day and of date ranges, the newest sales and the low stocks. */
 export function DashboardScreen({ onNavigate }: DashboardScreenProps) {

@@ -5,16 +5,11 @@ import { ContactsScreen } from '../contacts/ContactsScreen';
 import { AccountingScreen } from '../cash/AccountingScreen';
 import { ShiftScreen } from '../cash/ShiftScreen';
 import { PosScreen } from '../sales/PosScreen';
-import { DashboardScreen } from '../dashboard/DashboardScreen';
+import { DashboardScreen, type DashboardScreenProps } from '../dashboard/DashboardScreen';
 import { InventoryScreen } from '../inventory/InventoryScreen';
 import { ConfigScreen } from '../config/ConfigScreen';
 import { PersonnelScreen } from '../staff/PersonnelScreen';
 import { CreditsScreen } from '../debts/CreditsScreen';
-
-/** The dashboard is the only screen that can send the user to another tab. */
-export interface DashboardScreenProps {
-  onNavigate: (tab: TabId) => void;
-}
 
 export type ScreenMap = { dashboard: ComponentType<DashboardScreenProps> } & {
   [K in Exclude<TabId, 'dashboard'>]: ComponentType;
