@@ -1,5 +1,6 @@
 import { useMemo, useRef, useState, type ReactNode } from 'react';
-import { PieChart, Plus, Search, TrendingDown, TrendingUp } from 'lucide-react';
+import { PieChart, Plus, TrendingDown, TrendingUp } from 'lucide-react';
+import { SearchField } from '../forms/SearchField';
 import { useSoonWarmUp } from '../lists/useSoonWarmUp';
 import { formatAriary, joinClassNames, useIndexOrder, useUnindexedRows } from '../store';
 import { JournalEntryFormPanel } from './JournalEntryFormPanel';
@@ -117,16 +118,13 @@ export function AccountingScreen() {
             <h3 className="text-lg font-bold text-orange-950">Journal des Opérations</h3>
             <p className="text-sm text-orange-900/70">Recherche par catégorie, date ou montant.</p>
           </div>
-          <div className="relative w-full max-w-sm">
-            <Search size={18} className="pointer-events-none absolute left-3.5 top-1/2 -translate-y-1/2 text-slate-400" />
-            <input
-              type="text"
-              value={search}
-              onChange={(event) => setSearch(event.target.value)}
-              placeholder="Recherche : catégorie, date, montant..."
-              className="w-full rounded-xl border border-orange-200/80 bg-white py-2.5 pl-10 pr-4 text-orange-950 outline-none transition focus:border-orange-400 focus:ring-2 focus:ring-orange-100"
-            />
-          </div>
+          <SearchField
+            look="panel"
+            value={search}
+            onSearch={setSearch}
+            placeholder="Recherche : catégorie, date, montant..."
+            className="w-full max-w-sm"
+          />
         </div>
         <JournalTable entries={shown} />
       </section>

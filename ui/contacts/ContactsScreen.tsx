@@ -1,6 +1,7 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
-import { Plus, Search } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { joinClassNames, useTableRows, type Contact } from '../store';
+import { SearchField } from '../forms/SearchField';
 import { WindowedRows } from '../lists/WindowedRows';
 import { CARD_HEIGHT, ContactCard, CLIENT_TINT, SUPPLIER_TINT } from './ContactCard';
 import { ContactFormPanel } from './ContactFormPanel';
@@ -104,16 +105,7 @@ export function ContactsScreen() {
 
       <section className="space-y-5 rounded-2xl border border-orange-200/80 bg-white/70 p-5 shadow-sm">
         <div className="flex flex-wrap items-center gap-3">
-          <div className="relative min-w-[14rem] flex-1">
-            <Search size={18} className="pointer-events-none absolute left-3.5 top-1/2 -translate-y-1/2 text-slate-400" />
-            <input
-              type="text"
-              value={search}
-              onChange={(event) => setSearch(event.target.value)}
-              placeholder="Rechercher par nom..."
-              className="w-full rounded-xl border border-orange-200/80 bg-white py-2.5 pl-10 pr-4 text-orange-950 outline-none transition focus:border-orange-400 focus:ring-2 focus:ring-orange-100"
-            />
-          </div>
+          <SearchField look="panel" value={search} onSearch={setSearch} placeholder="Rechercher par nom..." className="min-w-[14rem] flex-1" />
           <div className="flex gap-2">
             {CONTACT_FILTERS.map(({ id, label }) => (
               <button

@@ -1,5 +1,6 @@
-import { FileText, Search } from 'lucide-react';
+import { FileText } from 'lucide-react';
 import { useMemo, useState } from 'react';
+import { SearchField } from '../forms/SearchField';
 import { WindowedRows } from '../lists/WindowedRows';
 import { formatDateTime, formatPlainNumber, type StoredRecord } from '../store';
 import { automaticInventoryRows, matchesAutomaticRow } from './automaticInventory';
@@ -22,16 +23,13 @@ export function AutomaticInventorySection({ products }: { products: readonly Sto
           <p className="text-sm text-orange-900/70">Mis à jour automatiquement à chaque ajout, modification ou vente de produit cosmétique.</p>
         </div>
         <div className="flex flex-wrap items-center gap-3">
-          <label className="relative w-96">
-            <Search size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
-            <input
-              type="text"
-              value={search}
-              onChange={(event) => setSearch(event.target.value)}
-              placeholder="Recherche par produit cosmétique ou nombre..."
-              className="w-full rounded-xl border border-orange-200 py-2.5 pl-9 pr-3 text-sm text-orange-950 outline-none transition focus:border-orange-400 focus:ring-2 focus:ring-orange-100"
-            />
-          </label>
+          <SearchField
+            look="section"
+            value={search}
+            onSearch={setSearch}
+            placeholder="Recherche par produit cosmétique ou nombre..."
+            className="w-96"
+          />
           <button
             type="button"
             onClick={() => void exportAutomaticInventoryPdf(rows)}

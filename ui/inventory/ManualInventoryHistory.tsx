@@ -1,5 +1,6 @@
-import { FileText, Search, Trash2 } from 'lucide-react';
+import { FileText, Trash2 } from 'lucide-react';
 import { memo, useMemo, useState } from 'react';
+import { SearchField } from '../forms/SearchField';
 import { WindowedRows } from '../lists/WindowedRows';
 import { formatDateTime, formatPlainNumber, perRecord, useIndexOrder, type StoredRecord } from '../store';
 import { deleteManualInventory, historySearchTexts, inventoryItems, lineGap, matchesHistorySearch } from './manualInventory';
@@ -25,16 +26,13 @@ export function ManualInventoryHistory() {
     <section className="rounded-2xl border border-orange-200/80 bg-white shadow-sm">
       <div className="flex flex-wrap items-center justify-between gap-4 border-b border-orange-100 p-5">
         <h3 className="text-lg font-bold text-orange-950">Historique des inventaires manuels</h3>
-        <label className="relative w-full max-w-lg">
-          <Search size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
-          <input
-            type="text"
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            placeholder="Recherche par date, produit cosmétique, nombre, responsable..."
-            className="w-full rounded-xl border border-orange-200 py-2.5 pl-9 pr-3 text-sm text-orange-950 outline-none transition focus:border-orange-400 focus:ring-2 focus:ring-orange-100"
-          />
-        </label>
+        <SearchField
+          look="section"
+          value={search}
+          onSearch={setSearch}
+          placeholder="Recherche par date, produit cosmétique, nombre, responsable..."
+          className="w-full max-w-lg"
+        />
       </div>
       <div className="p-5">
         {shown.length === 0 ? (

@@ -1,5 +1,6 @@
-import { Pencil, Search, Trash2 } from 'lucide-react';
+import { Pencil, Trash2 } from 'lucide-react';
 import { memo, useCallback, useMemo, useState } from 'react';
+import { SearchField } from '../forms/SearchField';
 import { useIdleWarmUp } from '../lists/useIdleWarmUp';
 import { WindowedRows } from '../lists/WindowedRows';
 import { formatAriary, formatDateTime, formatPlainNumber, joinClassNames, searchPredicate, type Product } from '../store';
@@ -61,17 +62,14 @@ export function CatalogueTable({ products, onEdit, onDelete }: CatalogueTablePro
         </symbol>
       </svg>
       <div className="flex flex-wrap items-center gap-3 border-b border-orange-100 px-5 py-3">
-        <label className="relative min-w-[280px] flex-1">
-          <Search size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
-          <input
-            type="search"
-            aria-label="Recherche produits cosmétiques"
-            placeholder="Recherche : date, produit cosmétique, P.U achat, P.U vente, disponibilité..."
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            className="w-full rounded-lg border border-orange-200 py-2 pl-9 pr-3 text-sm focus:border-orange-500 focus:outline-none focus:ring-2 focus:ring-orange-200"
-          />
-        </label>
+        <SearchField
+          look="table"
+          label="Recherche produits cosmétiques"
+          placeholder="Recherche : date, produit cosmétique, P.U achat, P.U vente, disponibilité..."
+          value={search}
+          onSearch={setSearch}
+          className="min-w-[280px] flex-1"
+        />
         <span data-testid="catalogue-count" className="rounded-full bg-orange-900 px-3 py-1 font-mono text-xs font-bold text-white">
           {shown.length} RÉFÉRENCES
         </span>

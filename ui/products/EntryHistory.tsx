@@ -1,5 +1,6 @@
-import { History, Search } from 'lucide-react';
+import { History } from 'lucide-react';
 import { memo, useDeferredValue, useMemo, useRef, useState } from 'react';
+import { SearchField } from '../forms/SearchField';
 import { useSoonWarmUp } from '../lists/useSoonWarmUp';
 import { WindowedRows } from '../lists/WindowedRows';
 import { formatAriary, formatDateTime, formatPlainNumber, type Product, type StockMovement } from '../store';
@@ -59,17 +60,14 @@ export function EntryHistory({ movements, products }: EntryHistoryProps) {
           Les entrées restent séparées par date dans cet historique. Exemple : Crème visage du 23 mai = 4 et Crème visage
           du 30 mai = 6, même si le tableau Produits cosmétiques affiche 10 disponibles pour la vente.
         </p>
-        <label className="relative mt-3 block">
-          <Search size={16} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-slate-400" />
-          <input
-            type="search"
-            aria-label="Recherche historique des entrées"
-            placeholder="Recherche historique : date d'entrée, produit cosmétique, quantité, prix d'achat, prix de vente..."
-            value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            className="w-full rounded-lg border border-orange-200 py-2 pl-9 pr-3 text-sm focus:border-orange-500 focus:outline-none focus:ring-2 focus:ring-orange-200"
-          />
-        </label>
+        <SearchField
+          look="table"
+          label="Recherche historique des entrées"
+          placeholder="Recherche historique : date d'entrée, produit cosmétique, quantité, prix d'achat, prix de vente..."
+          value={search}
+          onSearch={setSearch}
+          className="mt-3 block"
+        />
       </div>
       <div className="max-h-[420px] overflow-auto">
         <table className="w-full text-left text-sm">
