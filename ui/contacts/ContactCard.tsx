@@ -1,5 +1,6 @@
 import { memo } from 'react';
 import { ArrowUpRight, MapPin, Phone, Trash2 } from 'lucide-react';
+import { RowActionButton } from '../lists/RowActionButton';
 import { ContactType, joinClassNames, type Contact } from '../store';
 import { balanceDisplay, type BalanceTone } from './contactList';
 
@@ -47,24 +48,14 @@ export const ContactCard = memo(function ContactCard({ contact, onEdit, onDelete
           {initial}
         </span>
         <div className="flex gap-1">
-          <button
-            type="button"
-            title="Modifier"
-            aria-label="Modifier"
-            onClick={() => onEdit(contact)}
-            className="rounded-lg p-2 text-slate-400 transition hover:bg-slate-100 hover:text-slate-700"
-          >
-            <ArrowUpRight size={18} />
-          </button>
-          <button
-            type="button"
-            title="Supprimer ce contact"
-            aria-label="Supprimer ce contact"
+          <RowActionButton label="Modifier" kind="edit" size="card" icon={ArrowUpRight} onClick={() => onEdit(contact)} />
+          <RowActionButton
+            label="Supprimer ce contact"
+            kind="delete"
+            size="card"
+            icon={Trash2}
             onClick={() => contact.id !== undefined && onDelete(contact.id)}
-            className="rounded-lg p-2 text-slate-400 transition hover:bg-red-50 hover:text-red-600"
-          >
-            <Trash2 size={18} />
-          </button>
+          />
         </div>
       </div>
       <div>

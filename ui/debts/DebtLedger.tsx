@@ -1,5 +1,6 @@
 import { memo } from 'react';
 import { Clock, Pencil, Trash2, User } from 'lucide-react';
+import { RowActionButton } from '../lists/RowActionButton';
 import { WindowedRows } from '../lists/WindowedRows';
 import { CreditType, formatAriary, formatDateTime, joinClassNames, type Credit } from '../store';
 import { creditRemaining } from './creditAmounts';
@@ -65,24 +66,8 @@ const LedgerRow = memo(function LedgerRow({ credit, contactName, late, onEdit, o
         <StatusBadge status={credit.status} withSign />
       </td>
       <td className="px-3 text-right">
-        <button
-          type="button"
-          title="Modifier"
-          aria-label="Modifier"
-          onClick={() => onEdit(credit)}
-          className="rounded-lg p-1.5 text-slate-400 transition hover:bg-slate-100 hover:text-slate-700"
-        >
-          <Pencil size={16} />
-        </button>
-        <button
-          type="button"
-          title="Supprimer"
-          aria-label="Supprimer"
-          onClick={() => onDelete(credit.id)}
-          className="rounded-lg p-1.5 text-slate-400 transition hover:bg-red-50 hover:text-red-600"
-        >
-          <Trash2 size={16} />
-        </button>
+        <RowActionButton label="Modifier" kind="edit" size="row" icon={Pencil} onClick={() => onEdit(credit)} />
+        <RowActionButton label="Supprimer" kind="delete" size="row" icon={Trash2} onClick={() => onDelete(credit.id)} />
       </td>
     </tr>
   );

@@ -1,5 +1,6 @@
 import { memo } from 'react';
 import { Minus, Plus, ShoppingCart, Trash2 } from 'lucide-react';
+import { RowActionButton } from '../lists/RowActionButton';
 import { formatAriary, formatPlainNumber } from '../store';
 import { canIncrease, type Cart, type CartLine } from './cart';
 
@@ -59,15 +60,7 @@ const CartLineRow = memo(function CartLineRow({ line, number, increasable, onRem
             {`1 clic = 1 ligne • Qté ajustable • Stock max: ${formatPlainNumber(line.stock)}`}
           </p>
         </div>
-        <button
-          type="button"
-          title="Supprimer cette ligne"
-          aria-label="Supprimer cette ligne"
-          onClick={() => onRemove(line.rowId)}
-          className="rounded-lg p-1 text-slate-400 transition hover:bg-red-50 hover:text-red-600"
-        >
-          <Trash2 size={15} />
-        </button>
+        <RowActionButton label="Supprimer cette ligne" kind="delete" size="line" icon={Trash2} onClick={() => onRemove(line.rowId)} />
       </div>
       <div className="mt-2 flex items-end justify-between gap-2">
         <div className="flex items-center gap-1.5">
