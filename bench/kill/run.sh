@@ -19,23 +19,7 @@ if [ -z "${VELORANE_BINARY:-}" ]; then
   export VELORANE_BINARY="$BUILD/velorane"
 fi
 
-XVFB_PID="" WM_PID=""
-cleanup() {
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  return 0
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 150 199); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  openbox >/dev/null 2>&1 &
-  WM_PID=$!
-  sleep 0.5
-fi
+source "$ROOT/bench/virtualDisplay.sh"
 
 shell_lanes=${1:-4} shell_kills=${2:-55}
 shift $(( $# >= 2 ? 2 : $# ))

@@ -18,21 +18,5 @@ if [ -z "${BENCH_SKIP_BUILD:-}" ]; then
   node "$ui/node_modules/vite/bin/vite.js" build --config "$here/vite.config.mjs" --logLevel warn
 fi
 . "$root/scripts/env.sh"
-xvfb="" wm=""
-cleanup() {
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  return 0
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  n=150
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY=":$n"
-  i=0; while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); done
-  openbox >/dev/null 2>&1 &
-  wm=$!
-fi
+. "$root/bench/virtualDisplay.sh"
 if [ "${1:-}" = soak ]; then node "$here/soak.mjs"; else node "$here/run.mjs"; fi
