@@ -2,4 +2,4 @@
 // targets as the program.
 import { benchViteConfig } from '../common/viteConfig.mjs';
 
-export default benchViteConfig(import.meta.url, { build: { minify: true } });
+export default benchViteConfig(import.meta.url, { title: "Banc d'essai de la sauvegarde", build: { minify: true } });

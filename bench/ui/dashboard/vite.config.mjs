@@ -2,4 +2,4 @@
 // stylesheet and React build as the program.
 import { benchViteConfig } from '../common/viteConfig.mjs';
 
-export default benchViteConfig(import.meta.url, { screens: ['dashboard', 'lists', 'store'] });
+export default benchViteConfig(import.meta.url, { title: "Banc d'essai du tableau de bord", screens: ['dashboard', 'lists', 'store'] });

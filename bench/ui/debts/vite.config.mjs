@@ -4,7 +4,7 @@
 import { fileURLToPath } from 'node:url';
 import { benchViteConfig } from '../common/viteConfig.mjs';
 
-const config = benchViteConfig(import.meta.url, { screens: ['debts', 'forms', 'lists', 'store'] });
+const config = benchViteConfig(import.meta.url, { title: "Banc d'essai des dettes", screens: ['debts', 'forms', 'lists', 'store'] });
 const profiling = fileURLToPath(new URL('../../../ui/node_modules/react-dom/profiling.js', import.meta.url));
 config.resolve.alias = [
   { find: /^react-dom\/client$/, replacement: profiling },

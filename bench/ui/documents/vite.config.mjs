@@ -2,4 +2,4 @@
 // with the same targets, stylesheet and React build as the program.
 import { benchViteConfig } from '../common/viteConfig.mjs';
 
-export default benchViteConfig(import.meta.url, { screens: ['documents', 'products', 'forms'] });
+export default benchViteConfig(import.meta.url, { title: "Banc d'essai des documents PDF", screens: ['documents', 'products', 'forms'] });
