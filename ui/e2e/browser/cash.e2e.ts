@@ -1,56 +1,9 @@
 import { expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
 import { launchApp } from '../harness/browser';
+import { readTable, seed } from '../harness/database';
 
 const SCREENSHOT_DIR = new URL('../../../docs/screenshots/', import.meta.url).pathname;
 const DAY_MS = 24 * 60 * 60 * 1000;
-
-/**
- * Adds records straight into a table of the page's database, as earlier days would have left
- * them; the named fields hold epoch milliseconds and are stored as dates. The interface's store
- * does not see raw writes: reload the page afterwards.
- */
-async function seed(page: Page, table: string, records: object[], dateFields: string[]): Promise<void> {
-  await page.evaluate(
-    async ({ table, records, dateFields }) => {
-      const database = await new Promise<IDBDatabase>((resolve, reject) => {
-        const request = indexedDB.open('DravolinDb');
-        request.onupgradeneeded = () => request.transaction?.abort(); // never create it here
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => reject(request.error);
-      });
-      const tx = database.transaction(table, 'readwrite');
-      for (const record of records as Record<string, unknown>[]) {
-        const stored: Record<string, unknown> = { ...record };
-        for (const field of dateFields) stored[field] = new Date(stored[field] as number);
-        tx.objectStore(table).add(stored);
-      }
-      await new Promise<void>((resolve, reject) => {
-        tx.oncomplete = () => resolve();
-        tx.onerror = () => reject(tx.error);
-      });
-      database.close();
-    },
-    { table, records, dateFields },
-  );
-}
-
-async function readTable(page: Page, table: string): Promise<Record<string, unknown>[]> {
-  return page.evaluate(async (table) => {
-    const database = await new Promise<IDBDatabase>((resolve, reject) => {
-      const request = indexedDB.open('DravolinDb');
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    const request = database.transaction(table).objectStore(table).getAll();
-    const rows = await new Promise<Record<string, unknown>[]>((resolve, reject) => {
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    database.close();
-    return rows;
-  }, table);
-}
 
 it('runs a shift with journal entries, filters and totals', async () => {
   const app = await launchApp();

@@ -2,29 +2,13 @@ import { readFileSync } from 'node:fs';
 import { expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { launchApp } from '../harness/browser';
+import { readTable } from '../harness/database';
 
 const SCREENSHOT_DIR = new URL('../../../docs/screenshots/', import.meta.url).pathname;
 const LOGO = readFileSync(new URL('../../public/icon.png', import.meta.url));
 
 const openTab = (page: Page, label: string) =>
   page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: label }).click();
-
-function storedConfig(page: Page): Promise<unknown[]> {
-  return page.evaluate(
-    () =>
-      new Promise<unknown[]>((resolve, reject) => {
-        const request = indexedDB.open('DravolinDb');
-        request.onerror = () => reject(request.error);
-        request.onsuccess = () => {
-          const read = request.result.transaction('config').objectStore('config').getAll();
-          read.onsuccess = () => {
-            request.result.close();
-            resolve(read.result);
-          };
-        };
-      }),
-  );
-}
 
 it('saves the shop identity with its logo and a decimal VAT rate, previewed as typed', async () => {
   const app = await launchApp({ viewport: { width: 1280, height: 1900 } });
@@ -54,7 +38,7 @@ it('saves the shop identity with its logo and a decimal VAT rate, previewed as t
   await page.getByRole('button', { name: 'Enregistrer la Configuration' }).click();
   await dialogs.waitForAlert('Configuration enregistrée avec succès !');
   expect(dialogs.confirms).toEqual(['Voulez-vous enregistrer ces modifications de configuration ?']);
-  expect(await storedConfig(page)).toEqual([{
+  expect(await readTable(page, 'config')).toEqual([{
     id: 1, shopName: 'Beauté Analamanga', shopAddress: 'Lot II A 12, Analakely, Antananarivo', shopPhone: '+261 34 12 345 67',
     shopNIF: '4001234567', shopSTAT: '47711 11 2020 0 01234', tvaPercentage: 5.555, currency: 'Ar',
     logo: `data:image/png;base64,${LOGO.toString('base64')}`,

@@ -1,29 +1,8 @@
 import { expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
 import { launchApp } from '../harness/browser';
+import { seed } from '../harness/database';
 
 const SCREENSHOT_DIR = new URL('../../../docs/screenshots/', import.meta.url).pathname;
-
-/**
- * Adds contacts straight into the page's database, with balances as sales and debts would have
- * left them. The interface's store does not see raw writes: reload the page afterwards.
- */
-async function seedContacts(page: Page, contacts: object[]): Promise<void> {
-  await page.evaluate(async (records) => {
-    const database = await new Promise<IDBDatabase>((resolve, reject) => {
-      const request = indexedDB.open('DravolinDb');
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    const tx = database.transaction('contacts', 'readwrite');
-    for (const record of records) tx.objectStore('contacts').add(record);
-    await new Promise<void>((resolve, reject) => {
-      tx.oncomplete = () => resolve();
-      tx.onerror = () => reject(tx.error);
-    });
-    database.close();
-  }, contacts);
-}
 
 it('adds, searches, edits and deletes clients and suppliers', async () => {
   const app = await launchApp();
@@ -81,7 +60,7 @@ it('adds, searches, edits and deletes clients and suppliers', async () => {
   await expect.poll(() => cards.count()).toBe(1);
 
   // Balances as other screens leave them, for the screenshot.
-  await seedContacts(page, [
+  await seed(page, 'contacts', [
     { name: 'Hery Rakoto', type: 'CLIENT', phone: '032 45 678 90', address: 'Analakely', balance: 45000 },
     { name: 'Cosmétiques Ivato', type: 'FOURNISSEUR', phone: '020 22 333 44', address: 'Ivato', balance: -120000 },
     { name: 'Lova Randria', type: 'CLIENT', phone: '', address: '', balance: -2500 },

@@ -5,35 +5,10 @@ import { join } from 'node:path';
 import { expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { launchApp } from '../harness/browser';
+import { seed } from '../harness/database';
 
 const SCREENSHOT_DIR = new URL('../../../docs/screenshots/', import.meta.url).pathname;
 const HOUR_MS = 3_600_000;
-
-/** Adds records straight into the page's database; the named fields hold epoch milliseconds. */
-async function seed(page: Page, table: string, records: object[], dateFields: string[]): Promise<void> {
-  await page.evaluate(
-    async ({ table, records, dateFields }) => {
-      const database = await new Promise<IDBDatabase>((resolve, reject) => {
-        const request = indexedDB.open('DravolinDb');
-        request.onupgradeneeded = () => request.transaction?.abort(); // never create it here
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => reject(request.error);
-      });
-      const tx = database.transaction(table, 'readwrite');
-      for (const record of records as Record<string, unknown>[]) {
-        const stored: Record<string, unknown> = { ...record };
-        for (const field of dateFields) stored[field] = new Date(stored[field] as number);
-        tx.objectStore(table).add(stored);
-      }
-      await new Promise<void>((resolve, reject) => {
-        tx.oncomplete = () => resolve();
-        tx.onerror = () => reject(tx.error);
-      });
-      database.close();
-    },
-    { table, records, dateFields },
-  );
-}
 
 /** Clicks a button that saves a PDF (a download outside the shell); its file name and its text. */
 async function savedPdf(page: Page, button: Locator): Promise<{ name: string; text: string }> {

@@ -1,36 +1,10 @@
 import { execFileSync } from 'node:child_process';
 import { expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
 import { launchApp } from '../harness/browser';
+import { seed } from '../harness/database';
 
 const SCREENSHOT_DIR = new URL('../../../docs/screenshots/', import.meta.url).pathname;
 const COMPANIONS = /\/assets\/(html2canvas|purify|index\.es)[\w.-]*\.js$/;
-
-/** Adds records straight into the page's database (dates as epoch ms in `dateFields`); reload after. */
-async function seed(page: Page, table: string, records: object[], dateFields: string[] = []): Promise<void> {
-  await page.evaluate(
-    async ({ table, records, dateFields }) => {
-      const database = await new Promise<IDBDatabase>((resolve, reject) => {
-        const request = indexedDB.open('DravolinDb');
-        request.onupgradeneeded = () => request.transaction?.abort();
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => reject(request.error);
-      });
-      const tx = database.transaction(table, 'readwrite');
-      for (const record of records as Record<string, unknown>[]) {
-        const stored: Record<string, unknown> = { ...record };
-        for (const field of dateFields) stored[field] = new Date(stored[field] as number);
-        tx.objectStore(table).add(stored);
-      }
-      await new Promise<void>((resolve, reject) => {
-        tx.oncomplete = () => resolve();
-        tx.onerror = () => reject(tx.error);
-      });
-      database.close();
-    },
-    { table, records, dateFields },
-  );
-}
 
 const day = Date.UTC(2026, 4, 1);
 const product = (name: string, buyPrice: number, currentStock: number) => ({

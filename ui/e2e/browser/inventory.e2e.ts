@@ -5,30 +5,17 @@ import { join } from 'node:path';
 import { expect, it } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { launchApp } from '../harness/browser';
+import { seed } from '../harness/database';
 
 const SCREENSHOT_DIR = new URL('../../../docs/screenshots/', import.meta.url).pathname;
 
-async function seedProducts(page: Page, products: [string, number, string, string?][]): Promise<void> {
-  await page.evaluate(async (products) => {
-    const database = await new Promise<IDBDatabase>((resolve, reject) => {
-      const request = indexedDB.open('DravolinDb');
-      request.onupgradeneeded = () => request.transaction?.abort(); // never create it here
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    const tx = database.transaction('products', 'readwrite');
-    for (const [name, currentStock, unit, otherUnit] of products) {
-      const when = new Date(2026, 0, 5);
-      tx.objectStore('products').add({
-        name, currentStock, unit, ...(otherUnit ? { otherUnit } : {}), buyPrice: 1_000, sellPrice: 1_500, entryDate: when, lastUpdated: when,
-      });
-    }
-    await new Promise<void>((resolve, reject) => {
-      tx.oncomplete = () => resolve();
-      tx.onerror = () => reject(tx.error);
-    });
-    database.close();
-  }, products);
+/** Products entered on 5 January 2026, each as [name, stock, unit, the unit's own name when "autre"]. */
+function seedProducts(page: Page, products: [string, number, string, string?][]): Promise<void> {
+  const when = new Date(2026, 0, 5).getTime();
+  const records = products.map(([name, currentStock, unit, otherUnit]) => ({
+    name, currentStock, unit, ...(otherUnit ? { otherUnit } : {}), buyPrice: 1_000, sellPrice: 1_500, entryDate: when, lastUpdated: when,
+  }));
+  return seed(page, 'products', records, ['entryDate', 'lastUpdated']);
 }
 
 /** Clicks a button that saves a PDF (a download outside the shell); its file name and its text. */

@@ -1,28 +1,8 @@
 import { expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
 import { launchApp } from '../harness/browser';
+import { readTable } from '../harness/database';
 
 const SCREENSHOT_DIR = new URL('../../../docs/screenshots/', import.meta.url).pathname;
-
-/** Every record of the given tables, read straight from the page's IndexedDB. */
-async function storedRecords(page: Page): Promise<{ products: any[]; stockMovements: any[] }> {
-  return page.evaluate(async () => {
-    const database = await new Promise<IDBDatabase>((resolve, reject) => {
-      const request = indexedDB.open('DravolinDb');
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    const readAll = (table: string) =>
-      new Promise<any[]>((resolve, reject) => {
-        const request = database.transaction(table).objectStore(table).getAll();
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => reject(request.error);
-      });
-    const result = { products: await readAll('products'), stockMovements: await readAll('stockMovements') };
-    database.close();
-    return JSON.parse(JSON.stringify(result));
-  });
-}
 
 it('enters, restocks, corrects and deletes products', async () => {
   const app = await launchApp();
@@ -80,7 +60,7 @@ it('enters, restocks, corrects and deletes products', async () => {
   await expect.poll(() => page.getByTestId('history-count').innerText()).toBe('1 ENTRÉES');
   expect(await page.getByText('Totaux généraux').locator('..').innerText()).toContain('1.000 Ar');
 
-  const stored = await storedRecords(page);
+  const stored = { products: await readTable(page, 'products'), stockMovements: await readTable(page, 'stockMovements') };
   expect(stored.products).toEqual([
     expect.objectContaining({ name: 'Savon noir', currentStock: 2, unit: 'autre', otherUnit: 'Pain', buyPrice: 500, sellPrice: 800 }),
   ]);

@@ -1,26 +1,9 @@
 import { expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
 import { launchApp } from '../harness/browser';
+import { readTable } from '../harness/database';
 
 const SCREENSHOT_DIR = new URL('../../../docs/screenshots/', import.meta.url).pathname;
 const ARTIFACTS = new URL('../artifacts/', import.meta.url).pathname;
-
-async function readTable(page: Page, table: string): Promise<Record<string, unknown>[]> {
-  return page.evaluate(async (table) => {
-    const database = await new Promise<IDBDatabase>((resolve, reject) => {
-      const request = indexedDB.open('DravolinDb');
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    const request = database.transaction(table).objectStore(table).getAll();
-    const rows = await new Promise<Record<string, unknown>[]>((resolve, reject) => {
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    database.close();
-    return JSON.parse(JSON.stringify(rows));
-  }, table);
-}
 
 it('sells on the main road: a cash sale, a credit sale to a walk-in customer, and an edit from the history', async () => {
   const app = await launchApp();

@@ -2,37 +2,11 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { seed } from '../harness/database';
 import { launchShell, useFailureScreenshots, type ShellApp } from '../harness/shell';
 
 const SAVE_FAILED = "Impossible d'enregistrer le fichier PDF.";
-
-/** Adds records straight into the page's database (dates as epoch ms in `dateFields`); reload after. */
-async function seed(page: Page, table: string, records: object[], dateFields: string[] = []): Promise<void> {
-  await page.evaluate(
-    async ({ table, records, dateFields }) => {
-      const database = await new Promise<IDBDatabase>((resolve, reject) => {
-        const request = indexedDB.open('DravolinDb');
-        request.onupgradeneeded = () => request.transaction?.abort();
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => reject(request.error);
-      });
-      const tx = database.transaction(table, 'readwrite');
-      for (const record of records as Record<string, unknown>[]) {
-        const stored: Record<string, unknown> = { ...record };
-        for (const field of dateFields) stored[field] = new Date(stored[field] as number);
-        tx.objectStore(table).add(stored);
-      }
-      await new Promise<void>((resolve, reject) => {
-        tx.oncomplete = () => resolve();
-        tx.onerror = () => reject(tx.error);
-      });
-      database.close();
-    },
-    { table, records, dateFields },
-  );
-}
 
 describe('saving a PDF in the shell', () => {
   const folder = mkdtempSync(path.join(tmpdir(), 'velorane-pdf-'));
