@@ -33,15 +33,23 @@ const SPACE = /\p{Zs}/u;
 const DASH = /\p{Pd}/u;
 const OPENING_OR_CLOSING_QUOTE = /[\p{Pi}\p{Pf}]/u;
 
-/** The letters of a decomposition without their marks, when every one of them prints; else null. */
-function baseLetters(decomposed: string): string | null {
-  let out = '';
-  for (const char of decomposed) {
-    if (MARK.test(char)) continue;
-    if (!printableChar(char)) return null;
-    out += char;
+const allPrintable = (text: string) => [...text].every(printableChar);
+
+/**
+ * The nearest printable form of a decomposition: with as many of its marks as the set has a
+ * letter for (ễ gives ê), down to its bare letters (ș gives s); null when a letter itself is
+ * missing from the set.
+ */
+function withPrintableMarks(decomposed: string): string | null {
+  let chars = [...decomposed];
+  for (;;) {
+    const composed = chars.join('').normalize('NFC');
+    if (allPrintable(composed)) return composed;
+    let lastMark = chars.length - 1;
+    while (lastMark >= 0 && !MARK.test(chars[lastMark])) lastMark -= 1;
+    if (lastMark < 0) return null;
+    chars = chars.filter((_char, index) => index !== lastMark);
   }
-  return out;
 }
 
 function nearestForm(char: string): string {
@@ -53,7 +61,7 @@ function nearestForm(char: string): string {
   if (MARK.test(char) || FORMAT.test(char)) return '';
   if (DASH.test(char)) return '-';
   if (OPENING_OR_CLOSING_QUOTE.test(char)) return '"';
-  return baseLetters(char.normalize('NFD')) ?? baseLetters(char.normalize('NFKD')) ?? '?';
+  return withPrintableMarks(char.normalize('NFD')) ?? withPrintableMarks(char.normalize('NFKD')) ?? '?';
 }
 
 const PLAIN = /^[\x20-\x7e\n]*$/;
