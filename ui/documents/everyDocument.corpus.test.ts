@@ -7,6 +7,7 @@ import { buildLowStockDocument } from '../dashboard/lowStockPdf';
 import { buildAutomaticInventoryDocument } from '../inventory/automaticInventoryPdf';
 import { buildManualInventoryDocument } from '../inventory/manualInventoryPdf';
 import { ContactType, PaymentMethod } from '../store';
+import { seededRandom } from '../store/testing';
 import { buildA4Invoice } from './a4Invoice';
 import type { InvoiceData } from './invoiceData';
 import type { PdfDocument } from './page';
@@ -19,14 +20,7 @@ import { readPdf, type PdfWord } from './testing/readPdf';
 
 /** A small seeded generator, so that a failing corpus can be built again. */
 function random(seed: number) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
+  const next = seededRandom(seed);
   const int = (min: number, max: number) => min + Math.floor(next() * (max - min + 1));
   const pick = <T,>(list: readonly T[]): T => list[int(0, list.length - 1)];
   const WORDS = [
