@@ -28,14 +28,10 @@ export interface FlowTextOptions {
 }
 
 export class TextFlow {
-  /**
-   * @param shift how far the texts are already pushed down (negative: lifted)
-   * @param drawing false to measure a layout without drawing it
-   */
+  /** @param pushed how far the texts are already pushed down (negative: lifted) */
   constructor(
     readonly doc: PdfDocument,
     private pushed = 0,
-    readonly drawing = true,
   ) {}
 
   /** How far the wrapped texts so far have pushed what follows, in mm. */
@@ -45,7 +41,7 @@ export class TextFlow {
 
   /** A flow for a block beside this one, starting from the same place. */
   branch(): TextFlow {
-    return new TextFlow(this.doc, this.pushed, this.drawing);
+    return new TextFlow(this.doc, this.pushed);
   }
 
   /** Where a text laid out at y stands now. */
@@ -65,7 +61,7 @@ export class TextFlow {
   text(text: string, x: number, y: number, { width, align = 'left' }: FlowTextOptions = {}): number {
     const lines = this.lines(text, width);
     const first = this.at(y);
-    if (this.drawing) draw(this.doc, lines, x, first, align);
+    draw(this.doc, lines, x, first, align);
     const extra = (lines.length - 1) * lineStep(this.doc);
     this.pushed += extra;
     return first + extra;
@@ -73,12 +69,12 @@ export class TextFlow {
 
   /** A one-line text on the first line of a text drawn at `baseline` (from `at`); it pushes nothing. */
   beside(text: string, x: number, baseline: number, align: Align): void {
-    if (this.drawing) draw(this.doc, text, x, baseline, align);
+    draw(this.doc, text, x, baseline, align);
   }
 
   /** A straight line at a place of the layout, moved by the shift. */
   line(x1: number, y1: number, x2: number, y2: number): void {
-    if (this.drawing) drawLine(this.doc, x1, this.at(y1), x2, this.at(y2));
+    drawLine(this.doc, x1, this.at(y1), x2, this.at(y2));
   }
 }
 

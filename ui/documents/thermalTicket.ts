@@ -126,18 +126,19 @@ function layTicket(flow: TextFlow, data: InvoiceData): number {
 
 /**
  * The 80 mm ticket of a sale: one page whose height grows with the lines and with the texts that
- * wrap. The layout is measured first, then drawn on a page of the height it needs.
+ * wrap. When wrapped texts need more paper than the lines alone, the ticket is laid out again on a
+ * page of the height they need.
  */
 export async function buildThermalTicket(data: InvoiceData): Promise<PdfDocument> {
   const { sale, itemsWithProduct: lines } = data;
   const height = ticketHeight(lines.length, sale.isCredit);
   const doc = await createDocumentOfSize(TICKET_WIDTH, height);
-  const extra = layTicket(new TextFlow(doc, 0, false), data);
-  if (extra > 0) {
-    doc.addPage([TICKET_WIDTH, ticketHeight(lines.length, sale.isCredit, extra)], 'portrait');
+  const needed = ticketHeight(lines.length, sale.isCredit, layTicket(new TextFlow(doc), data));
+  if (needed !== height) {
+    doc.addPage([TICKET_WIDTH, needed], 'portrait');
     doc.deletePage(1);
+    layTicket(new TextFlow(doc), data);
   }
-  layTicket(new TextFlow(doc), data);
   return doc;
 }
 
