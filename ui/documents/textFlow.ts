@@ -8,17 +8,10 @@ import { printableText } from './printable';
 
 /** How far the letters reach below the baseline, as a share of the size (Helvetica). */
 const DESCENT = 0.21;
-/** How far capitals and accents reach above the baseline, as a share of the size (Helvetica). */
-const ASCENT = 0.72;
 
 /** Depth of the current font's letters below their baseline, in mm. */
 export function descent(doc: PdfDocument): number {
   return doc.getFontSize() * MM_PER_POINT * DESCENT;
-}
-
-/** Height of the current font's letters above their baseline, in mm. */
-export function ascent(doc: PdfDocument): number {
-  return doc.getFontSize() * MM_PER_POINT * ASCENT;
 }
 
 export interface FlowTextOptions {
