@@ -33,7 +33,7 @@ describe('ConfigScreen', () => {
   it('stops at an empty required field, then adds the first record with any decimal VAT rate', async () => {
     const user = userEvent.setup();
     render(<ConfigScreen />);
-    expect(preview()).toHaveTextContent('NOM DE VOTRE BOUTIQUE COSMÉTIQUEAdresse non configuréeTél: ---NIF: ---|STAT: ---');
+    expect(preview()).toHaveTextContent('NOM DE VOTRE BOUTIQUE COSMÉTIQUEAdresse non configuréeTél: ---NIF: --- STAT: ---');
     await user.type(field('Ex: VELORANE'), 'Beauté');
     await user.click(save());
     expect(ask).not.toHaveBeenCalled();
@@ -57,7 +57,7 @@ describe('ConfigScreen', () => {
     render(<ConfigScreen />);
     await waitFor(() => expect(field('Ex: VELORANE')).toHaveValue('Premier'));
     expect(field('Ex: 20')).toHaveValue(20);
-    expect(preview()).toHaveTextContent('PREMIERAnalakelyTél: 034 00 000 00NIF: 4000|STAT: 4771');
+    expect(preview()).toHaveTextContent('PREMIERAnalakelyTél: 034 00 000 00NIF: 4000 STAT: 4771');
     await user.clear(field('Ex: 20'));
     await user.clear(screen.getAllByPlaceholderText('Facultatif')[0]);
     await user.click(save());

@@ -14,9 +14,7 @@ export function HeaderPreview({ form }: { form: ConfigForm }) {
         </p>
         <p className="whitespace-pre-wrap text-sm text-slate-600">Tél: {form.shopPhone === '' ? '---' : form.shopPhone}</p>
         <p className="mt-2 whitespace-pre-wrap font-mono text-xs text-slate-500">
-          NIF: {form.shopNIF === '' ? '---' : form.shopNIF}
-          <span className="mx-3 text-slate-300">|</span>
-          STAT: {form.shopSTAT === '' ? '---' : form.shopSTAT}
+          NIF: {form.shopNIF === '' ? '---' : form.shopNIF} STAT: {form.shopSTAT === '' ? '---' : form.shopSTAT}
         </p>
       </div>
     </section>

@@ -22,7 +22,7 @@ export function DashboardScreen({ onNavigate }: DashboardScreenProps) {
     <div className="space-y-6">
       {/* Not a <header>: the frame's own header is the page's only one while the dashboard shows. */}
       <div>
-        <div className="text-[11px] font-bold uppercase tracking-[0.2em] text-orange-600">Tableau de Bord</div>
+        <div className="text-xs font-bold tracking-wide text-orange-600">Tableau de Bord</div>
         <h2 className="text-2xl font-black tracking-tight text-orange-950">Vue d&apos;ensemble</h2>
       </div>
 

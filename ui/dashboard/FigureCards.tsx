@@ -18,7 +18,7 @@ export function FigureCard({ label, value, icon, tone, testId }: FigureCardProps
   return (
     <div className="flex flex-col gap-3 rounded-2xl border border-orange-200/80 bg-white p-5 shadow-sm">
       <div className="flex items-center justify-between gap-2">
-        <span className="min-h-8 text-xs font-bold uppercase tracking-wide text-slate-500">{label}</span>
+        <span className="min-h-8 text-xs font-bold tracking-wide text-slate-500">{label}</span>
         <span className={joinClassNames('flex h-9 w-9 flex-none items-center justify-center rounded-xl', tone)}>{icon}</span>
       </div>
       <p data-testid={testId} className="font-mono text-xl font-bold text-orange-950">
@@ -42,7 +42,7 @@ interface RangeCardProps {
 export function RangeCard({ label, value, start, end, onStart, onEnd, testId }: RangeCardProps) {
   return (
     <div className="flex flex-col gap-3 rounded-2xl border border-orange-200/80 bg-white p-5 shadow-sm" data-testid={`${testId}-card`}>
-      <span className="min-h-8 text-xs font-bold uppercase tracking-wide text-slate-500">{label}</span>
+      <span className="min-h-8 text-xs font-bold tracking-wide text-slate-500">{label}</span>
       <div className="grid grid-cols-2 gap-2">
         <label className="block">
           <span className="mb-1 block text-[11px] font-semibold text-slate-500">Date début</span>

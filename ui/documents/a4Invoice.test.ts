@@ -55,6 +55,31 @@ describe('A4 invoice', () => {
     ]);
   });
 
+  it('keeps the places of texts that fit, and moves what follows a wrapped text down by its extra lines', async () => {
+    const step = (pt: number) => pt * (25.4 / 72) * 1.15;
+    const baseline = (word: { yMax: number }, pt: number) => word.yMax - 0.207 * pt * (25.4 / 72);
+    const short = (await invoiceOf({ customer: { name: 'Rasoa', phone: '032', address: 'Ivandry' } })).words[0];
+    const long = (
+      await invoiceOf({
+        customer: {
+          name: 'Société Cosmétiques Océan Indien – Import Export SARL Madagascar',
+          phone: '+261 34 00 000 01 / +261 32 11 222 33 / +261 33',
+          address: 'Ivandry',
+        },
+      }, { shopAddress: 'Immeuble Fitaratra, Lot IVG 201 Bis, Avenue de l’Indépendance, Analakely, Antananarivo 101, Province d’Antananarivo, Madagascar' }, 'facture-a4-textes-longs')
+    ).words[0];
+    // The name takes four lines at 11 pt in capitals, the telephone two at 9 pt, the shop's address two at 10 pt.
+    expect(baseline(findWord(short, 'Contact:'), 9)).toBeCloseTo(63, 1);
+    expect(baseline(findWord(short, 'Adresse:'), 9)).toBeCloseTo(68, 1);
+    const header = step(10);
+    expect(baseline(findWord(long, 'Tél:'), 9)).toBeCloseTo(38 + header, 1);
+    expect(baseline(findWord(long, 'Contact:'), 9)).toBeCloseTo(63 + header + 3 * step(11), 1);
+    expect(baseline(findWord(long, 'Adresse:'), 9)).toBeCloseTo(68 + header + 3 * step(11) + step(9), 1);
+    const pushed = header + 3 * step(11) + step(9);
+    expect(findWord(long, 'Désignation').yMin - findWord(short, 'Désignation').yMin).toBeCloseTo(pushed, 1);
+    for (const word of long) expect(word.xMin >= 14 && word.xMax <= 196, word.text).toBe(true);
+  });
+
   it('without VAT prints the amount to pay alone, 10 mm below the table end', async () => {
     const { pages, words } = await invoiceOf({ lines: [{ name: 'Savon', quantity: 1, price: 1200 }] }, { tvaPercentage: 0 });
     expect(pages[0]).not.toMatch(/TOTAL HT|TVA/);

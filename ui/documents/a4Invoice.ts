@@ -1,36 +1,47 @@
 import { db, type ShopDatabase } from '../store/db';
 import { formatAriary, formatDateTime, formatPlainNumber } from '../store/formatters';
 import { loadInvoiceData, type InvoiceData } from './invoiceData';
-import { createA4Document, DOCUMENT_COLOURS, setTextStyle, textAt, textCentred, textRight, textWrapped, type PdfDocument } from './page';
+import { A4_TEXT_WIDTH, createA4Document, DOCUMENT_COLOURS, lineStep, setTextStyle, textRight, wrapText, type PdfDocument } from './page';
 import { savePdf } from './savePdf';
 import { drawShopHeader, shopNameOf } from './shopHeader';
 import { drawTable, placeAfterTable } from './table';
+import { deepest, TextFlow } from './textFlow';
 
 const TOTALS_X = 190;
 // The totals must end above the thank-you lines at 280 and 285 mm (8 pt texts).
 const TOTALS_BOTTOM = 275;
+// The reference texts wrap short of the customer's column at x = 140.
+const REFERENCES_WIDTH = 115;
+const CUSTOMER_WIDTH = 55;
 
-function drawReferences(doc: PdfDocument, { sale, invoiceCustomer, invoiceNum }: InvoiceData): void {
+/** The references and the customer side by side below the header; answers how far they pushed the table. */
+function drawReferences(header: TextFlow, { sale, invoiceCustomer, invoiceNum }: InvoiceData): number {
+  const { doc } = header;
+  const references = header.branch();
+  const customer = header.branch();
+  const wrapped = { width: REFERENCES_WIDTH };
   setTextStyle(doc, { size: 9, colour: DOCUMENT_COLOURS.grey, bold: false });
-  textAt(doc, `N° FACTURE: ${invoiceNum}`, 20, 50);
-  textAt(doc, `DATE: ${formatDateTime(sale.date)}`, 20, 55);
+  references.text(`N° FACTURE: ${invoiceNum}`, 20, 50, wrapped);
+  references.text(`DATE: ${formatDateTime(sale.date)}`, 20, 55, wrapped);
   const method = sale.isCredit ? 'DETTE CLIENT' : String(sale.paymentMethod ?? '').toUpperCase();
-  textAt(doc, `MODE DE PAIEMENT: ${method}`, 20, 60);
-  textAt(doc, 'CLIENT:', 140, 50);
+  references.text(`MODE DE PAIEMENT: ${method}`, 20, 60, wrapped);
+  const column = { width: CUSTOMER_WIDTH };
+  customer.text('CLIENT:', 140, 50, column);
   if (!invoiceCustomer) {
-    textAt(doc, 'CLIENT DE PASSAGE', 140, 55);
-    return;
+    customer.text('CLIENT DE PASSAGE', 140, 55, column);
+    return deepest(references, customer);
   }
   setTextStyle(doc, { size: 11, colour: DOCUMENT_COLOURS.darkSlate });
-  textWrapped(doc, (invoiceCustomer.name ?? '').toUpperCase(), 140, 55, 55);
+  customer.text((invoiceCustomer.name ?? '').toUpperCase(), 140, 55, column);
   setTextStyle(doc, { size: 9, colour: DOCUMENT_COLOURS.grey });
-  textWrapped(doc, `Contact: ${invoiceCustomer.phone || 'N/A'}`, 140, 63, 55);
-  textWrapped(doc, `Adresse: ${invoiceCustomer.address || 'N/A'}`, 140, 68, 55);
+  customer.text(`Contact: ${invoiceCustomer.phone || 'N/A'}`, 140, 63, column);
+  customer.text(`Adresse: ${invoiceCustomer.address || 'N/A'}`, 140, 68, column);
+  return deepest(references, customer);
 }
 
-function drawLines(doc: PdfDocument, { itemsWithProduct }: InvoiceData): number {
+function drawLines(doc: PdfDocument, { itemsWithProduct }: InvoiceData, top: number): number {
   return drawTable(doc, {
-    startY: 78,
+    startY: top,
     verticalAlign: 'middle',
     columns: [
       { head: 'Désignation', width: 86, align: 'left', headAlign: 'left' },
@@ -47,11 +58,11 @@ function drawLines(doc: PdfDocument, { itemsWithProduct }: InvoiceData): number 
   });
 }
 
-function drawTotals(doc: PdfDocument, { sale, tvaPercent }: InvoiceData, tableEnd: number): void {
+function drawTotals(doc: PdfDocument, { sale, tvaPercent }: InvoiceData, tableEnd: number, bottom: number): void {
   const withTax = tvaPercent > 0;
   // From the table end to the last baseline, plus room below it for the letters' descent.
   const height = 10 + (withTax ? 14 : 0) + (sale.isCredit ? 7 : 0) + 2;
-  let y = placeAfterTable(doc, tableEnd, height, TOTALS_BOTTOM) + 10;
+  let y = placeAfterTable(doc, tableEnd, height, bottom) + 10;
   setTextStyle(doc, { size: 10, colour: DOCUMENT_COLOURS.grey, bold: false });
   if (withTax) {
     const beforeTax = sale.totalAmount / (1 + tvaPercent / 100);
@@ -70,20 +81,32 @@ function drawTotals(doc: PdfDocument, { sale, tvaPercent }: InvoiceData, tableEn
   }
 }
 
-function drawFooter(doc: PdfDocument, data: InvoiceData): void {
-  setTextStyle(doc, { size: 8, colour: DOCUMENT_COLOURS.lightGrey, bold: false });
-  textCentred(doc, 'Merci de votre confiance !', 105, 280);
-  textCentred(doc, `Facture cosmétique générée numériquement via ${shopNameOf(data.config)}`, 105, 285);
+const footerStyle = (doc: PdfDocument) => setTextStyle(doc, { size: 8, colour: DOCUMENT_COLOURS.lightGrey, bold: false });
+const footerText = (data: InvoiceData) => `Facture cosmétique générée numériquement via ${shopNameOf(data.config)}`;
+
+/** How far the footer rises so that a shop name that wraps keeps its last line at 285 mm. */
+function footerLift(doc: PdfDocument, data: InvoiceData): number {
+  footerStyle(doc);
+  return (wrapText(doc, footerText(data), A4_TEXT_WIDTH).length - 1) * lineStep(doc);
+}
+
+function drawFooter(doc: PdfDocument, data: InvoiceData, lift: number): void {
+  footerStyle(doc);
+  const footer = new TextFlow(doc, -lift);
+  const centred = { width: A4_TEXT_WIDTH, align: 'center' } as const;
+  footer.text('Merci de votre confiance !', 105, 280, centred);
+  footer.text(footerText(data), 105, 285, centred);
 }
 
 /** The A4 invoice of a sale, laid out from its invoice data. */
 export async function buildA4Invoice(data: InvoiceData): Promise<PdfDocument> {
   const doc = await createA4Document();
-  drawShopHeader(doc, data.config, { text: 'FACTURE', size: 20, bold: false });
-  drawReferences(doc, data);
-  const tableEnd = drawLines(doc, data);
-  drawTotals(doc, data, tableEnd);
-  drawFooter(doc, data);
+  const header = drawShopHeader(doc, data.config, { text: 'FACTURE', size: 20, bold: false });
+  const tableTop = 78 + drawReferences(header, data);
+  const tableEnd = drawLines(doc, data, tableTop);
+  const lift = footerLift(doc, data);
+  drawTotals(doc, data, tableEnd, TOTALS_BOTTOM - lift);
+  drawFooter(doc, data, lift);
   return doc;
 }
 

@@ -27,10 +27,14 @@ export { setTextStyle } from './page';
 export { textAt, textCentred, textRight } from './page';
 /** Text wrapped within a width, lines 1.15 × the font size apart; `wrapText` gives the lines alone. */
 export { textWrapped, wrapText, lineStep } from './page';
+/** Blocks that grow with their wrapped texts, and lines that run on over pages. */
+export { TextFlow, deepest, drawLinesAcrossPages } from './textFlow';
+/** The form in which the documents' font prints a text. */
+export { printableText } from './printable';
 /** A straight line 0.2 mm wide, black. */
 export { drawLine } from './page';
 /** The documents' colours and page size. */
-export { DOCUMENT_COLOURS, A4_WIDTH, A4_HEIGHT } from './page';
+export { DOCUMENT_COLOURS, A4_WIDTH, A4_HEIGHT, A4_TEXT_WIDTH } from './page';
 export type { PdfDocument, Rgb, TextStyle } from './page';
 /** The A4 shop header (logo rules, title, name, address, telephone) and the shop-name fallback. */
 export { drawShopHeader, shopNameOf, shopAddressOf, logoImageType } from './shopHeader';

@@ -124,14 +124,14 @@ describe('tables', () => {
     expect(end).toBeGreaterThan(78);
   });
 
-  it('places a block below the table end when it fits, else at the top of a new page unless taller than one', async () => {
+  it('places a block below the table end when it fits, else at the top of a new page', async () => {
     const doc = await createA4Document();
     expect(placeAfterTable(doc, 200, 30, 275)).toBe(200);
     expect(doc.getNumberOfPages()).toBe(1);
     expect(placeAfterTable(doc, 250, 30, 275)).toBe(TABLE_MARGIN);
     expect(doc.getNumberOfPages()).toBe(2);
     expect(doc.getCurrentPageInfo().pageNumber).toBe(2);
-    expect(placeAfterTable(doc, 250, 270, 275)).toBe(250);
-    expect(doc.getNumberOfPages()).toBe(2);
+    expect(placeAfterTable(doc, 250, 270, 275)).toBe(TABLE_MARGIN);
+    expect(doc.getNumberOfPages()).toBe(3);
   });
 });

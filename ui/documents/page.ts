@@ -1,8 +1,11 @@
 // Page conventions shared by every document: millimetres from the top-left corner, texts placed
-// by their baseline, Helvetica of the standard fonts (its Western set prints "é", "À", "°"),
-// wrapped lines 1.15 × the font size apart, straight lines 0.2 mm wide and black.
+// by their baseline, Helvetica of the standard fonts (its Western set prints "é", "À", "°"; other
+// characters are brought to their nearest form in it), wrapped lines 1.15 × the font size apart,
+// straight lines 0.2 mm wide and black.
 import type { jsPDF } from 'jspdf';
 import { formatAriary } from '../store/formatters';
+import { printableText } from './printable';
+import { wrapLines } from './wrap';
 import * as writer from './writer';
 
 export type PdfDocument = jsPDF;
@@ -22,6 +25,9 @@ export const DOCUMENT_COLOURS = {
 
 export const A4_WIDTH = 210;
 export const A4_HEIGHT = 297;
+/** The A4 documents' side margins, between which long texts wrap. */
+export const A4_SIDE_MARGIN = 14;
+export const A4_TEXT_WIDTH = A4_WIDTH - 2 * A4_SIDE_MARGIN;
 export const LINE_HEIGHT_FACTOR = 1.15;
 export const MM_PER_POINT = 25.4 / 72;
 
@@ -72,10 +78,12 @@ export function setTextStyle(doc: PdfDocument, { size, bold, colour }: TextStyle
   if (colour !== undefined) doc.setTextColor(colour[0], colour[1], colour[2]);
 }
 
-type Align = 'left' | 'center' | 'right';
+export type Align = 'left' | 'center' | 'right';
 
-function draw(doc: PdfDocument, text: string | string[], x: number, y: number, align: Align): void {
-  doc.text(text, x, y, { align, baseline: 'alphabetic', lineHeightFactor: LINE_HEIGHT_FACTOR });
+/** Draws a text, or lines already wrapped, in the form the font prints. */
+export function draw(doc: PdfDocument, text: string | readonly string[], x: number, y: number, align: Align): void {
+  const printable = typeof text === 'string' ? printableText(text) : text.map(printableText);
+  doc.text(printable, x, y, { align, baseline: 'alphabetic', lineHeightFactor: LINE_HEIGHT_FACTOR });
 }
 
 /** The text starting at x with its baseline at y; its own line breaks start new lines. */
@@ -95,7 +103,7 @@ export function textRight(doc: PdfDocument, text: string, x: number, y: number):
 
 /** The lines of a text broken at spaces and at its own line breaks, none wider than `width` mm. */
 export function wrapText(doc: PdfDocument, text: string, width: number): string[] {
-  return doc.splitTextToSize(text, width) as string[];
+  return wrapLines(doc, text, width);
 }
 
 /** The text wrapped within `width` mm from its first baseline at y, lines 1.15 × the size apart. */

@@ -108,4 +108,16 @@ describe('purchase order document', () => {
     expect(linesOf(pages.at(-1)!).slice(-2)).toStrictEqual(SIGNATURES);
     if (pageCount === 3) expect(linesOf(pages[2])).toStrictEqual(SIGNATURES);
   });
+
+  it.each([16, 17, 18, 20])('after %i lines, notes longer than a page keep their heading with their first lines, above the margin', async (count) => {
+    const notes = Array.from({ length: 90 }, (_v, i) => `Condition ${i + 1}`).join('\n');
+    const { words } = await read(order({ items: manyItems(count), notes }));
+    const page = words.findIndex((list) => list.some((word) => word.text === 'OBSERVATIONS:'));
+    const heading = findWord(words[page], 'OBSERVATIONS:');
+    expect(heading.yMax).toBeLessThan(297 - 14.11);
+    const first = words[page].filter((word) => word.text === 'Condition').map((word) => word.yMin);
+    expect(first.length).toBeGreaterThanOrEqual(2);
+    expect(Math.min(...first)).toBeGreaterThan(heading.yMax);
+    for (const word of words.flat()) expect(word.yMax, word.text).toBeLessThanOrEqual(287);
+  });
 });

@@ -1,6 +1,7 @@
 import { APP_DISPLAY_NAME } from '../store/constants';
 import type { ShopConfig } from '../store/types';
-import { DOCUMENT_COLOURS, setTextStyle, textCentred, type PdfDocument } from './page';
+import { A4_SIDE_MARGIN, A4_WIDTH, DOCUMENT_COLOURS, setTextStyle, type PdfDocument } from './page';
+import { TextFlow } from './textFlow';
 
 export const DEFAULT_SHOP_ADDRESS = 'Antananarivo, Madagascar';
 
@@ -42,22 +43,31 @@ export interface HeaderTitle {
   bold: boolean;
 }
 
+const LOGO_RIGHT = 44;
+
 /**
  * The A4 shop header: the logo at the top left when one is configured, then the title, shop name,
- * address and telephone centred on x = 130 beside a logo (drawn or not) or on the page's centre.
+ * address and telephone centred on x = 130 beside a logo (drawn or not) or on the page's centre,
+ * each wrapped within the room beside the logo or between the margins. Answers the header's
+ * flow: how far its wrapped lines push the blocks below it.
  */
-export function drawShopHeader(doc: PdfDocument, config: ShopConfig | undefined, title: HeaderTitle): void {
+export function drawShopHeader(doc: PdfDocument, config: ShopConfig | undefined, title: HeaderTitle): TextFlow {
   const logo = config?.logo ?? '';
   const drawn = logo !== '' && drawLogo(doc, logo);
   const x = logo !== '' ? 130 : 105;
+  const left = logo !== '' ? LOGO_RIGHT + 2 : A4_SIDE_MARGIN;
+  const width = 2 * Math.min(x - left, A4_WIDTH - A4_SIDE_MARGIN - x);
   const y0 = drawn ? 12 : 20;
+  const flow = new TextFlow(doc);
+  const centred = { width, align: 'center' } as const;
   setTextStyle(doc, { size: title.size, bold: title.bold, colour: DOCUMENT_COLOURS.darkSlate });
-  textCentred(doc, title.text, x, y0);
+  flow.text(title.text, x, y0, centred);
   setTextStyle(doc, { size: 10, bold: false });
-  textCentred(doc, shopNameOf(config), x, y0 + 8);
-  textCentred(doc, shopAddressOf(config), x, y0 + 13);
+  flow.text(shopNameOf(config), x, y0 + 8, centred);
+  flow.text(shopAddressOf(config), x, y0 + 13, centred);
   if (config?.shopPhone) {
     setTextStyle(doc, { size: 9 });
-    textCentred(doc, `Tél: ${config.shopPhone}`, x, y0 + 18);
+    flow.text(`Tél: ${config.shopPhone}`, x, y0 + 18, centred);
   }
+  return flow;
 }

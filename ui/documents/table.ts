@@ -2,6 +2,7 @@
 // column widths kept even past the right margin, the head row repeated on continuation pages.
 import type { CellDef, HAlignType, Styles, ThemeType, UserOptions, VAlignType } from 'jspdf-autotable';
 import { loadedPdfWriter, MM_PER_POINT, type PdfDocument } from './page';
+import { printableText } from './printable';
 
 /** The tables' margin on every side: 40 points. */
 export const TABLE_MARGIN = 40 * MM_PER_POINT;
@@ -63,7 +64,7 @@ export function drawTable(doc: PdfDocument, table: DocumentTable): number {
   const look = table.look ?? DOCUMENT_TABLE_STYLE;
   const valign = table.verticalAlign ? { valign: table.verticalAlign } : {};
   const head: CellDef[] = table.columns.map((column) => ({
-    content: column.head,
+    content: printableText(column.head),
     styles: column.headAlign ? { halign: column.headAlign } : {},
   }));
   const columnStyles: UserOptions['columnStyles'] = {};
@@ -81,13 +82,15 @@ export function drawTable(doc: PdfDocument, table: DocumentTable): number {
     startY: table.startY,
     margin: TABLE_MARGIN,
     showHead: 'everyPage',
+    // A row that fits on a page is never cut in two; only a row taller than a page is.
+    rowPageBreak: 'avoid',
     tableWidth: allFixed ? widths.reduce<number>((sum, width) => sum + (width ?? 0), 0) : 'auto',
     styles: { ...look.styles, ...valign },
     headStyles: { ...look.headStyles, ...valign },
     alternateRowStyles: look.alternateRowStyles,
     columnStyles,
     head: [head],
-    body: table.rows.map((row) => [...row]),
+    body: table.rows.map((row) => row.map(printableText)),
   };
   loadedPdfWriter().autoTable(doc, options);
   return (doc as unknown as { lastAutoTable: { finalY: number } }).lastAutoTable.finalY;
@@ -96,11 +99,11 @@ export function drawTable(doc: PdfDocument, table: DocumentTable): number {
 /**
  * Where a block that follows a table begins: at the table end when the block, `height` mm tall
  * from there, ends above `bottom`; otherwise at the top margin of a new page, so that totals, notes
- * and signatures never print over a table that runs long or past the page. A block taller than a
- * whole page gains nothing from a new page and stays at the table end.
+ * and signatures never print over a table that runs long or below the page's margin. Texts that
+ * may run longer than a page are laid over pages by their own flow.
  */
 export function placeAfterTable(doc: PdfDocument, tableEnd: number, height: number, bottom: number): number {
-  if (tableEnd + height <= bottom || TABLE_MARGIN + height > bottom) return tableEnd;
+  if (tableEnd + height <= bottom) return tableEnd;
   doc.addPage();
   return TABLE_MARGIN;
 }

@@ -97,4 +97,27 @@ describe('thermal ticket', () => {
     expect(separators[1]).toBeCloseTo(address + 5, 0);
     expect(linesOf(pages[0])).toContain('Dette client');
   });
+
+  it('wraps long texts inside the paper and grows by their extra lines, the page included', async () => {
+    const step7 = 7 * (25.4 / 72) * 1.15;
+    const step12 = 12 * (25.4 / 72) * 1.15;
+    const sale = {
+      lines: lines(10),
+      customer: { name: 'Rasoa Be', phone: '032 40 000 01', address: 'Lot IVB 45 Bis, Rue Rainandriamampandry, Faravohitra, Antananarivo 101' },
+    };
+    const plain = await ticketOf(sale);
+    const long = await ticketOf(
+      sale,
+      { shopName: 'Parfumerie et Cosmétiques du Grand Océan Indien Analakely', shopAddress: 'Immeuble Fitaratra, Lot IVG 201 Bis, Avenue de l’Indépendance, Antananarivo' },
+      'ticket-textes-longs',
+    );
+    // The name takes two lines at 12 pt; the shop's address two at 7 pt; the customer's address two in both.
+    const pushed = step12 + step7;
+    expect(long.sizes).toStrictEqual([{ width: 80, height: Math.round((192 + step7 + pushed) * 100) / 100 }]);
+    expect(plain.sizes).toStrictEqual([{ width: 80, height: Math.round((192 + step7) * 100) / 100 }]);
+    expect(long.separators[0] - plain.separators[0]).toBeCloseTo(pushed, 1);
+    const tel = baselineOf7pt(findWord(long.words[0], 'Tel:').yMax) - baselineOf7pt(findWord(plain.words[0], 'Tel:').yMax);
+    expect(tel).toBeCloseTo(pushed, 1);
+    for (const word of long.words[0]) expect(word.xMin >= 4 && word.xMax <= 76.3, word.text).toBe(true);
+  });
 });

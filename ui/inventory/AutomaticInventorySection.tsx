@@ -48,7 +48,7 @@ export function AutomaticInventorySection({ products }: { products: readonly Sto
             <col className="w-32" />
             <col className="w-40" />
           </colgroup>
-          <thead className="sticky top-0 z-10 bg-orange-50 text-[11px] uppercase tracking-wide text-orange-900/70">
+          <thead className="sticky top-0 z-10 bg-orange-50 text-xs tracking-wide text-orange-900/70">
             <tr>
               <th className="px-4 py-2.5 font-bold">Date du jour</th>
               <th className="px-4 py-2.5 font-bold">Produits cosmétiques</th>

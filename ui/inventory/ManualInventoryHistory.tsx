@@ -85,7 +85,7 @@ const InventoryCard = memo(function InventoryCard({ record }: { record: StoredIn
           </div>
         </div>
         <table className="mt-3 w-full table-fixed text-left text-xs">
-          <thead className="text-[10px] uppercase tracking-wide text-orange-900/70">
+          <thead className="text-[11px] tracking-wide text-orange-900/70">
             <tr className="h-7 border-b border-orange-100">
               <th className="w-[34%] px-2 font-bold">Produit cosmétique</th>
               <th className="px-2 text-right font-bold">Théorique</th>

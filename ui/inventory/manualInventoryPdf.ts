@@ -1,4 +1,16 @@
-import { createA4Document, drawTable, lineStep, savePdf, setTextStyle, textAt, textCentred, wrapText, type PdfDocument } from '../documents';
+import {
+  A4_TEXT_WIDTH,
+  createA4Document,
+  drawLinesAcrossPages,
+  drawTable,
+  savePdf,
+  setTextStyle,
+  textAt,
+  textCentred,
+  TextFlow,
+  wrapText,
+  type PdfDocument,
+} from '../documents';
 import { formatDateTime, formatPlainNumber, isoDateText, type ManualInventory } from '../store';
 import { DEFAULT_INVENTORY_TITLE, inventoryFromForm, inventoryItems, lineGap, type ManualInventoryForm } from './manualInventory';
 import { toFiniteNumber } from './numbers';
@@ -28,32 +40,21 @@ export function notesPlacement(tableEnd: number, lineCount: number): { newPage: 
   return clearsTable && clearsSignatures ? { newPage: false, y } : { newPage: true, y: PAGE_TOP_MM };
 }
 
-/** Writes the notes from `y` on, going on to a further page should even a whole page not hold them. */
-function writeNotes(doc: PdfDocument, lines: readonly string[], y: number): void {
-  let lineY = y;
-  for (const line of lines) {
-    if (lineY > NOTES_LAST_LINE_MM) {
-      doc.addPage();
-      lineY = PAGE_TOP_MM;
-    }
-    textAt(doc, line, 14, lineY);
-    lineY += lineStep(doc);
-  }
-}
-
 /** The report of a manual inventory: its header lines, every counting line, the notes and signatures. */
 export async function buildManualInventoryDocument(inventory: PrintedInventory): Promise<PdfDocument> {
   const doc = await createA4Document();
   setTextStyle(doc, { size: 17 });
   textCentred(doc, 'INVENTAIRE MANUEL', 105, 18);
   setTextStyle(doc, { size: 10 });
-  textAt(doc, `Titre : ${inventory.title || DEFAULT_INVENTORY_TITLE}`, 14, 30);
-  textAt(doc, `Date programmée / réalisée : ${formatDateTime(inventory.date)}`, 14, 36);
-  textAt(doc, `Responsable : ${inventory.responsible || '-'}`, 14, 42);
-  textAt(doc, `Motif : ${inventory.reason || '-'}`, 14, 48);
+  const header = new TextFlow(doc);
+  const wrapped = { width: A4_TEXT_WIDTH };
+  header.text(`Titre : ${inventory.title || DEFAULT_INVENTORY_TITLE}`, 14, 30, wrapped);
+  header.text(`Date programmée / réalisée : ${formatDateTime(inventory.date)}`, 14, 36, wrapped);
+  header.text(`Responsable : ${inventory.responsible || '-'}`, 14, 42, wrapped);
+  header.text(`Motif : ${inventory.reason || '-'}`, 14, 48, wrapped);
 
   const tableEnd = drawTable(doc, {
-    startY: 58,
+    startY: header.at(58),
     columns: [
       { head: 'Produit cosmétique', width: 58, headAlign: 'left' },
       { head: 'Stock théorique', width: 28, align: 'right', headAlign: 'left' },
@@ -74,7 +75,7 @@ export async function buildManualInventoryDocument(inventory: PrintedInventory):
   const notes = wrapText(doc, `Notes : ${inventory.notes || '-'}`, 180);
   const placement = notesPlacement(tableEnd, notes.length);
   if (placement.newPage) doc.addPage();
-  writeNotes(doc, notes, placement.y);
+  drawLinesAcrossPages(doc, notes, 14, placement.y, { top: PAGE_TOP_MM, lastBaseline: NOTES_LAST_LINE_MM });
   textAt(doc, `Signature responsable : ${UNDERSCORES}`, 14, SIGNATURE_Y_MM);
   textAt(doc, `Signature gérant : ${UNDERSCORES}`, 110, SIGNATURE_Y_MM);
   return doc;

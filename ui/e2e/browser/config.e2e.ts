@@ -31,7 +31,7 @@ it('saves the shop identity with its logo and a decimal VAT rate, previewed as t
   await page.getByAltText('Logo').waitFor();
   const preview = page.getByTestId('header-preview');
   expect((await preview.innerText()).split('\n').filter(Boolean)).toEqual([
-    'BEAUTÉ ANALAMANGA', 'Lot II A 12, Analakely, Antananarivo', 'Tél: +261 34 12 345 67', 'NIF: 4001234567|STAT: 47711 11 2020 0 01234',
+    'BEAUTÉ ANALAMANGA', 'Lot II A 12, Analakely, Antananarivo', 'Tél: +261 34 12 345 67', 'NIF: 4001234567 STAT: 47711 11 2020 0 01234',
   ]);
 
   dialogs.answerNextConfirm(true);
