@@ -4,7 +4,7 @@
 // then posted again under the same number.
 import { adjustContactBalance, storedBalance } from '../contacts/balance';
 import { creditPaidTotal, creditRemaining } from '../debts/creditAmounts';
-import { buildStockMovement, stockOf } from '../products/stockMovements';
+import { applySaleStockLines, type SaleStockLine } from '../products/stockMovements';
 import {
   CreditType,
   db,
@@ -15,9 +15,7 @@ import {
   writeTransaction,
   type Credit,
   type CreditPayment,
-  type Product,
   type Sale,
-  type StockMovement,
   type ShopDatabase,
   type TableName,
 } from '../store';
@@ -144,64 +142,12 @@ function checkCarriedPayments(carried: CarriedPayments, draft: SaleDraft, client
   if (total < carried.paid) throw new SaleRefusal(totalBelowPaid(total, carried.paid));
 }
 
-/** One sale line's change of stock: "OUT" takes it from stock, "ADJUST" gives a returned line back. */
-interface SaleStockLine {
-  productId: number;
-  type: 'OUT' | 'ADJUST';
-  quantity: number;
-  /** The unit cost the movement carries, from the product as it stands then. */
-  cost: (product: Product) => number;
-  comment: string;
-}
-
-/**
- * The stock changes of a sale's lines, in line order, each with its movement. Every product is
- * read once and written once with its final stock: a later line sees what the earlier ones left,
- * as it would reading the product again inside the transaction, for a few store requests instead
- * of four per line. A line whose product no longer exists changes nothing. An "OUT" that finds
- * less stock than its quantity fails the whole posting before anything of these lines is written.
- */
-async function writeStockLines(database: ShopDatabase, lines: readonly SaleStockLine[], now: Date): Promise<void> {
-  const productIds = [...new Set(lines.map((line) => line.productId))];
-  const stored = await database.products.bulkGet(productIds);
-  const products = new Map<number, Product & { id: number }>();
-  stored.forEach((product, index) => {
-    if (product) products.set(productIds[index], { ...product, id: productIds[index] });
-  });
-  const movements: StockMovement[] = [];
-  for (const line of lines) {
-    const product = products.get(line.productId);
-    if (!product) continue;
-    const previousStock = stockOf(product);
-    if (line.type === 'OUT' && previousStock < line.quantity) throw new Error(stockRefusal(product.name, previousStock));
-    const newStock = line.type === 'OUT' ? previousStock - line.quantity : previousStock + line.quantity;
-    movements.push(
-      buildStockMovement({
-        productId: product.id,
-        type: line.type,
-        date: now,
-        quantity: line.quantity,
-        previousStock,
-        newStock,
-        costPriceAtTime: line.cost(product),
-        comment: line.comment,
-      }),
-    );
-    product.currentStock = newStock;
-    product.lastUpdated = now;
-  }
-  if (movements.length === 0) return;
-  const changed = new Set(movements.map((movement) => movement.productId));
-  await database.products.bulkPut([...products.values()].filter((product) => changed.has(product.id)));
-  await database.stockMovements.bulkAdd(movements);
-}
-
 /** The edited sale's stored lines given back to stock, in the order they were written; answers their ids. */
 async function returnStoredLines(database: ShopDatabase, saleId: number, now: Date): Promise<number[]> {
   const items = await database.saleItems.where('saleId').equals(saleId).toArray();
-  await writeStockLines(
+  await applySaleStockLines(
     database,
-    items.map((item) => ({
+    items.map((item): SaleStockLine => ({
       productId: item.productId,
       type: 'ADJUST',
       quantity: figure(item.quantity),
@@ -209,6 +155,7 @@ async function returnStoredLines(database: ShopDatabase, saleId: number, now: Da
       comment: `Modification vente #${saleId} — retour ancienne ligne`,
     })),
     now,
+    stockRefusal,
   );
   return items.map((item) => item.id as number);
 }
@@ -294,9 +241,9 @@ export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatab
           profitAtSale: (line.price - line.cost) * line.quantity,
         })),
       );
-      await writeStockLines(
+      await applySaleStockLines(
         database,
-        draft.cart.map((line) => ({
+        draft.cart.map((line): SaleStockLine => ({
           productId: line.productId,
           type: 'OUT',
           quantity: line.quantity,
@@ -304,6 +251,7 @@ export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatab
           comment,
         })),
         now,
+        stockRefusal,
       );
 
       if (!draft.isCredit) {
