@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { askConfirmation, showMessage } from '../bridge/messages';
 import { App } from '../frame/App';
 import { OVERDUE_RECHECK_INTERVAL_MS } from '../frame/navTabs';
-import { db, type Credit } from '../store';
+import { CreditType, db, type Credit } from '../store';
 import { resetSharedDatabase } from '../store/testing';
 import { buildDebtSummaries, contactNames } from './debtLists';
 import { overdueDebtGroups } from './overdue';
@@ -133,6 +133,30 @@ describe('a full settlement of fractional debts from the banner', () => {
       ['PAID', 0],
     ]);
     expect((await db.contacts.get(contactId))?.balance).toBe(0);
+  });
+});
+
+describe('a contact with overdue debts of both types', () => {
+  it('shows the same total on the banner and its panel, and says which part the payment settles', async () => {
+    const user = userEvent.setup();
+    const past = new Date(Date.now() - 3_600_000);
+    const contactId = await storeContact(db, { name: 'Rasoa' });
+    await storeCredits(db, [
+      { contactId, type: CreditType.SUPPLIER_CREDIT, amount: 4000, dueDate: past, date: new Date(Date.now() - 7_200_000) },
+      { contactId, type: CreditType.CUSTOMER_CREDIT, amount: 5000, dueDate: past, date: new Date(Date.now() - 5_400_000) },
+    ]);
+    render(<App />);
+    await waitFor(() => expect(banners()).toHaveLength(1));
+    expect(banners()[0]).toHaveTextContent('9.000 Ar(2 dettes)');
+    await user.click(within(banners()[0]).getByRole('button', { name: 'Régler / Paiement partiel' }));
+    const panel = within(screen.getByRole('dialog', { name: 'Règlement — Rasoa' }));
+    expect(panel.getByTestId('overdue-panel-total')).toHaveTextContent('Total restant dû : 9.000 Ar');
+    expect(panel.getByTestId('settlement-split')).toHaveTextContent(
+      'Ce règlement porte sur les dettes fournisseur (4.000 Ar) ; les dettes client (5.000 Ar) se règlent à part.',
+    );
+    expect(panel.getByRole('spinbutton')).toHaveValue(4000);
+    expect(panel.getByText('✓ Règlement total des dettes fournisseur — les dettes client restent à régler')).toBeInTheDocument();
+    expect(panel.queryByText(/entièrement soldée/)).not.toBeInTheDocument();
   });
 });
 
