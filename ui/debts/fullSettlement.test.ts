@@ -5,7 +5,7 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { formatPlainNumber, isPositiveAmount, sameAmount, type Credit, type ShopDatabase } from '../store';
 import { writeSale } from '../sales/posting';
-import { addClient, addProduct, draft, line, openShift, salesDatabase } from '../sales/testShop';
+import { addClient, addProduct, draft, line, openShift, salesDatabase, seededRandom } from '../sales/testShop';
 import { creditPaidTotal, creditRemaining } from './creditAmounts';
 import { buildDebtSummaries, contactNames } from './debtLists';
 import { overdueDebtGroups } from './overdue';
@@ -20,16 +20,6 @@ beforeEach(() => {
 afterEach(async () => {
   await database.delete();
 });
-
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = Math.imul(state ^ (state >>> 15), state | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 /** A number with up to two decimals between `low` and `high`. */
 const cents = (next: () => number, low: number, high: number) => Math.round((low + next() * (high - low)) * 100) / 100;
@@ -50,7 +40,7 @@ async function panelDebts(contactId: number, place: SettlementPlace): Promise<{ 
 }
 
 it.each([1, 2, 3])('settles random fractional debts to the last Ariary (seed %i)', async (seed) => {
-  const next = random(seed);
+  const next = seededRandom(seed);
   const shiftId = await openShift(database);
   for (let round = 0; round < 20; round += 1) {
     const name = `Client ${seed}-${round}`;
