@@ -12,6 +12,7 @@ describe('adjustContactBalance', () => {
     ['a text', '1500', 2500, 2500],
     ['positive', 12000, -5000, 7000],
     ['negative', -3000, -0.5, -3000.5],
+    ['brought back to nothing but for a crumb of binary arithmetic', 2503.2 - 1201.2, -1302, 0],
   ])('adds to a balance that is %s', async (_label, balance, amount, expected) => {
     const id = await db.contacts.add({ name: 'Rasoa', type: ContactType.CUSTOMER, balance } as never);
     await writeTransaction(['contacts'], () => adjustContactBalance(db, id, amount));

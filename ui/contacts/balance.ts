@@ -1,4 +1,4 @@
-import { writeTransaction, type ShopDatabase } from '../store';
+import { cleanAmount, writeTransaction, type ShopDatabase } from '../store';
 
 /** A stored balance that is absent or not a usable number counts as nothing owed. */
 export function storedBalance(balance: unknown): number {
@@ -11,6 +11,8 @@ export function storedBalance(balance: unknown): number {
  * sale or debt that caused it; it opens a nested transaction of its own so that reading and
  * writing the balance are never split even when called alone. An id that no contact has is
  * silently skipped: the caller's transaction must not fail over a contact deleted meanwhile.
+ * A balance that comes back to nothing is stored as exactly 0, not as the crumb that adding and
+ * taking off fractional amounts leaves.
  */
 export async function adjustContactBalance(
   database: ShopDatabase,
@@ -24,7 +26,7 @@ export async function adjustContactBalance(
     async () => {
       const contact = await database.contacts.get(contactId);
       if (!contact) return;
-      await database.contacts.update(contactId, { balance: storedBalance(contact.balance) + amount });
+      await database.contacts.update(contactId, { balance: cleanAmount(storedBalance(contact.balance) + amount) });
     },
     database,
   );

@@ -9,6 +9,7 @@ describe('balanceDisplay', () => {
     [CUSTOMER, 0, '0 Ar', 'neutral', null],
     [SUPPLIER, 0, '0 Ar', 'neutral', null],
     [CUSTOMER, undefined, '0 Ar', 'neutral', null],
+    [CUSTOMER, 2.2737367544323206e-13, '0 Ar', 'neutral', null],
     [CUSTOMER, 15000, '15.000 Ar', 'owed', 'Dû'],
     [CUSTOMER, -2500.5, '2.501 Ar', 'favourable', 'Trop-perçu'],
     [SUPPLIER, 15000, '15.000 Ar', 'favourable', 'Facture'],

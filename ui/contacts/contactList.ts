@@ -1,4 +1,4 @@
-import { ContactType, formatAriary, type Contact } from '../store';
+import { ContactType, formatAriary, isZeroAmount, type Contact } from '../store';
 import { storedBalance } from './balance';
 
 /** The three filter buttons of the list, in their order. */
@@ -33,7 +33,7 @@ export interface BalanceDisplay {
 /** How a card shows a balance: its magnitude, a colour and a tag depending on sign and contact type. */
 export function balanceDisplay(contact: Pick<Contact, 'type' | 'balance'>): BalanceDisplay {
   const balance = storedBalance(contact.balance);
-  if (balance === 0) return { text: formatAriary(0), tone: 'neutral', tag: null };
+  if (isZeroAmount(balance)) return { text: formatAriary(0), tone: 'neutral', tag: null };
   const text = formatAriary(Math.abs(balance));
   if (contact.type === ContactType.SUPPLIER) {
     return { text, tone: balance > 0 ? 'favourable' : 'owed', tag: 'Facture' };

@@ -128,9 +128,16 @@ describe('CreditsScreen', () => {
     await waitFor(() => expect(screen.queryAllByTestId('summary-card')).toHaveLength(1));
     await user.click(within(card('Rasoa')).getByRole('button', { name: 'Régler / Paiement partiel' }));
     const panel = within(screen.getByRole('dialog'));
-    expect(panel.getByTestId('settlement-head').textContent).toBe('Total général dû :\u00a04.000 Ar\u00a0·\u00a01 dette en cours');
+    // The head shows the card's total; the payment reaches the supplier debt alone, and says so.
+    expect(within(card('Rasoa')).getByTestId('summary-total')).toHaveTextContent('9.000 Ar');
+    expect(panel.getByTestId('settlement-head').textContent).toBe('Total général dû :\u00a09.000 Ar\u00a0·\u00a02 dettes en cours');
     expect(panel.getAllByRole('listitem')).toHaveLength(1);
+    expect(panel.getByTestId('settlement-split')).toHaveTextContent(
+      'Ce règlement porte sur les dettes fournisseur (4.000 Ar) ; les dettes client (5.000 Ar) se règlent à part.',
+    );
     expect(panel.getByRole('spinbutton')).toHaveValue(4000);
+    expect(panel.getByText('Règlement total des dettes fournisseur — les dettes client restent à régler')).toBeInTheDocument();
+    expect(panel.queryByText(/toutes les dettes de ce client/)).not.toBeInTheDocument();
   });
 
   it('marks a due date that has passed on an unpaid debt, not on a paid one', async () => {

@@ -2,7 +2,7 @@ import { useCallback, useMemo, useState } from 'react';
 import { Plus } from 'lucide-react';
 import { useGuardedSubmit } from '../products/useGuardedSubmit';
 import { joinClassNames, useIndexOrder, useTableRows, type Credit } from '../store';
-import { amountEditable, debtFormFor, deleteCredit, EMPTY_DEBT_FORM, saveCredit, type DebtEdit, type DebtForm } from './debtEntry';
+import { debtEditFor, debtFormFor, deleteCredit, EMPTY_DEBT_FORM, saveCredit, type DebtEdit, type DebtForm } from './debtEntry';
 import { DebtFormPanel } from './DebtFormPanel';
 import { DebtLedger } from './DebtLedger';
 import { buildDebtSummaries, contactNames, ledgerTabRows, type LedgerTab } from './debtLists';
@@ -46,8 +46,9 @@ export function CreditsScreen() {
 
   const startCreditEdit = useCallback(
     (credit: StoredCredit) => {
-      setForm(debtFormFor(credit, names.has(credit.contactId)));
-      setEditing({ id: credit.id, amountEditable: amountEditable(credit) });
+      const filled = debtFormFor(credit, names.has(credit.contactId));
+      setForm(filled);
+      setEditing(debtEditFor(credit, filled));
       setFormOpen(true);
     },
     [names],

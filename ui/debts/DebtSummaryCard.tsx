@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import { CheckCircle2, Clock, User } from 'lucide-react';
-import { CreditType, formatAriary, formatDateTime, joinClassNames, type Credit } from '../store';
+import { CreditType, formatAriary, formatDateTime, isPositiveAmount, joinClassNames, type Credit } from '../store';
 import { creditPaidTotal, creditRemaining } from './creditAmounts';
 import { debtCount, QuotedNote, StatusBadge } from './DebtBadges';
 import { initialAmount, isDue, type ContactDebtSummary } from './debtLists';
@@ -62,7 +62,7 @@ function ItemRow({ credit, now }: { credit: StoredCredit; now: Date }) {
       </td>
       <td className={joinClassNames(CELL, 'text-right font-mono text-slate-700')}>{formatAriary(initialAmount(credit))}</td>
       <td className={joinClassNames(CELL, 'text-right')}>
-        {paid > 0 ? (
+        {isPositiveAmount(paid) ? (
           <div className="leading-4">
             <div className="font-mono font-bold text-emerald-600">{formatAriary(paid)}</div>
             <div className="truncate text-[11px] text-slate-500">le {formatDateTime(last?.paymentDate)}</div>
@@ -76,7 +76,7 @@ function ItemRow({ credit, now }: { credit: StoredCredit; now: Date }) {
           <span className="text-slate-400">—</span>
         )}
       </td>
-      <td className={joinClassNames(CELL, 'text-right font-mono font-bold', remaining > 0 ? 'text-red-600' : 'text-emerald-600')}>
+      <td className={joinClassNames(CELL, 'text-right font-mono font-bold', isPositiveAmount(remaining) ? 'text-red-600' : 'text-emerald-600')}>
         {formatAriary(remaining)}
       </td>
       <td className={CELL}>
@@ -105,7 +105,7 @@ function Figure({ label, value, tone }: { label: string; value: number; tone: st
 }
 
 function DebtSummaryCardView({ summary, now, onSettle }: DebtSummaryCardProps) {
-  const owes = summary.totalRemaining > 0;
+  const owes = isPositiveAmount(summary.totalRemaining);
   const clientFirst = summary.items[0]?.type === CreditType.CUSTOMER_CREDIT;
   const height = summaryCardHeight(summary) - CARD_GAP;
   return (

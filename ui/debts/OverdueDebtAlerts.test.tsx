@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { askConfirmation, showMessage } from '../bridge/messages';
 import { App } from '../frame/App';
 import { OVERDUE_RECHECK_INTERVAL_MS } from '../frame/navTabs';
-import { db, type Credit } from '../store';
+import { CreditType, db, type Credit } from '../store';
 import { resetSharedDatabase } from '../store/testing';
 import { buildDebtSummaries, contactNames } from './debtLists';
 import { overdueDebtGroups } from './overdue';
@@ -97,6 +97,66 @@ describe('OverdueDebtAlerts in the frame', () => {
     await user.click(panel.getByRole('button', { name: 'Solder totalement' }));
     await waitFor(() => expect(banners()).toHaveLength(1));
     expect(await db.financialTransactions.count()).toBe(0);
+  });
+});
+
+describe('a full settlement of fractional debts from the banner', () => {
+  it('leaves no banner, and the card says "Tout réglé" with 0 Ar in green', async () => {
+    const user = userEvent.setup();
+    const past = new Date(Date.now() - 3_600_000);
+    // Two sales on credit of 1 001 and 1 085 Ar at 20 % VAT.
+    const contactId = await storeContact(db, { name: 'Rasoa', balance: 2503.2 });
+    await storeCredits(db, [
+      { contactId, amount: 1201.2, originalAmount: 1201.2, dueDate: past, date: new Date(Date.now() - 7_200_000), description: 'Vente à dette #1' },
+      { contactId, amount: 1302, originalAmount: 1302, dueDate: past, date: new Date(Date.now() - 5_400_000), description: 'Vente à dette #2' },
+    ]);
+    await openShiftNow(db);
+    render(<App />);
+    await user.click(screen.getByRole('button', { name: 'Dettes' }));
+    await waitFor(() => expect(banners()).toHaveLength(1));
+    expect(banners()[0]).toHaveTextContent('NOUS DOIT2.503 Ar(2 dettes)');
+
+    await user.click(within(banners()[0]).getByRole('button', { name: 'Régler / Paiement partiel' }));
+    const panel = within(screen.getByRole('dialog', { name: 'Règlement — Rasoa' }));
+    expect(panel.getByRole('spinbutton')).toHaveValue(2503.2);
+    await user.click(panel.getByRole('button', { name: 'Solder totalement' }));
+
+    await waitFor(() => expect(banners()).toHaveLength(0));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    const card = await screen.findByTestId('summary-card');
+    await waitFor(() => expect(within(card).getByText('Tout réglé')).toBeInTheDocument());
+    expect(within(card).queryByRole('button', { name: 'Régler / Paiement partiel' })).not.toBeInTheDocument();
+    expect(within(card).getByTestId('summary-total')).toHaveTextContent('0 Ar');
+    expect(within(card).getByTestId('summary-total')).toHaveClass('text-emerald-600');
+    expect((await db.credits.toArray()).map((credit) => [credit.status, credit.remainingAmount])).toEqual([
+      ['PAID', 0],
+      ['PAID', 0],
+    ]);
+    expect((await db.contacts.get(contactId))?.balance).toBe(0);
+  });
+});
+
+describe('a contact with overdue debts of both types', () => {
+  it('shows the same total on the banner and its panel, and says which part the payment settles', async () => {
+    const user = userEvent.setup();
+    const past = new Date(Date.now() - 3_600_000);
+    const contactId = await storeContact(db, { name: 'Rasoa' });
+    await storeCredits(db, [
+      { contactId, type: CreditType.SUPPLIER_CREDIT, amount: 4000, dueDate: past, date: new Date(Date.now() - 7_200_000) },
+      { contactId, type: CreditType.CUSTOMER_CREDIT, amount: 5000, dueDate: past, date: new Date(Date.now() - 5_400_000) },
+    ]);
+    render(<App />);
+    await waitFor(() => expect(banners()).toHaveLength(1));
+    expect(banners()[0]).toHaveTextContent('9.000 Ar(2 dettes)');
+    await user.click(within(banners()[0]).getByRole('button', { name: 'Régler / Paiement partiel' }));
+    const panel = within(screen.getByRole('dialog', { name: 'Règlement — Rasoa' }));
+    expect(panel.getByTestId('overdue-panel-total')).toHaveTextContent('Total restant dû : 9.000 Ar');
+    expect(panel.getByTestId('settlement-split')).toHaveTextContent(
+      'Ce règlement porte sur les dettes fournisseur (4.000 Ar) ; les dettes client (5.000 Ar) se règlent à part.',
+    );
+    expect(panel.getByRole('spinbutton')).toHaveValue(4000);
+    expect(panel.getByText('✓ Règlement total des dettes fournisseur — les dettes client restent à régler')).toBeInTheDocument();
+    expect(panel.queryByText(/entièrement soldée/)).not.toBeInTheDocument();
   });
 });
 

@@ -1,15 +1,12 @@
 import { memo, useCallback, useMemo, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { AlertCircle } from 'lucide-react';
-import type { OverdueDebtAlertsProps } from '../frame/overdueSlot';
-import { CreditType, formatAriary, useTableRows, type Credit } from '../store';
+import { CreditType, formatAriary, useTableRows } from '../store';
 import { debtCount } from './DebtBadges';
 import { contactNames } from './debtLists';
-import { overdueDebtGroups, type OverdueDebtGroup } from './overdue';
+import { overdueDebtGroups } from './overdue';
 import { OverdueSettlementPanel } from './OverdueSettlementPanel';
-
-type StoredCredit = Credit & { id: number };
-export type OverdueGroup = OverdueDebtGroup<StoredCredit>;
+import type { OverdueDebtAlertsProps, OverdueGroup } from './overdueTypes';
 
 /**
  * One red banner per contact with overdue debts, on every tab, and the panel that settles them.

@@ -10,6 +10,7 @@ describe('creditRemaining', () => {
     ['the amount without a remainder', { amount: 500 }, 500],
     ['the amount when the remainder is null', { amount: 500, remainingAmount: null }, 500],
     ['0 without either', {}, 0],
+    ['0 for a crumb of binary arithmetic left by an older version', { amount: 2.2737367544323206e-13, remainingAmount: 2.2737367544323206e-13 }, 0],
   ])('gives %s', (_case, credit, expected) => {
     expect(creditRemaining(credit as never)).toBe(expected);
   });

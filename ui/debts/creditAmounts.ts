@@ -1,4 +1,4 @@
-import type { Credit } from '../store';
+import { cleanAmount, type Credit } from '../store';
 
 // The two rules every reader of debts shares: what is still owed, and what has been paid.
 // Stored debts may come from older versions or a restore, so every field is read defensively.
@@ -9,10 +9,13 @@ function presentNumber(value: unknown): value is number {
   return value !== undefined && value !== null;
 }
 
-/** `remainingAmount` when present (0 included), else `amount` when present, else 0. */
+/**
+ * `remainingAmount` when present (0 included), else `amount` when present, else 0. A remainder
+ * that older versions stored as a crumb of binary arithmetic (2.3e-13) reads as the 0 it is.
+ */
 export function creditRemaining(credit: DebtAmounts): number {
-  if (presentNumber(credit.remainingAmount)) return Number(credit.remainingAmount);
-  if (presentNumber(credit.amount)) return Number(credit.amount);
+  if (presentNumber(credit.remainingAmount)) return cleanAmount(Number(credit.remainingAmount));
+  if (presentNumber(credit.amount)) return cleanAmount(Number(credit.amount));
   return 0;
 }
 

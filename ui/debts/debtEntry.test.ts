@@ -5,6 +5,7 @@ import { freshDatabase } from '../store/testing';
 import {
   AMOUNT_KEPT_MESSAGE,
   amountEditable,
+  debtEditFor,
   debtFormFor,
   deleteCredit,
   dueDateOf,
@@ -84,7 +85,7 @@ describe('saveCredit, edit', () => {
     const [credit] = await storeCredits(database, [{ amount: 10000, dueDate: new Date(2026, 3, 1, 8, 0) }]);
     const filled = debtFormFor(credit, true);
     expect(filled).toMatchObject({ contactId: '1', amount: '10000', dueDay: '2026-04-01', dueTime: '08:00' });
-    const saved = await saveCredit({ ...filled, amount: '8000', dueDay: '' }, { id: credit.id, amountEditable: true }, database);
+    const saved = await saveCredit({ ...filled, amount: '8000', dueDay: '' }, debtEditFor(credit, filled), database);
     expect(saved).toBe('saved');
     expect(ask).toHaveBeenCalledWith('Confirmer la mise à jour ?');
     const stored = await database.credits.get(credit.id);
@@ -102,11 +103,34 @@ describe('saveCredit, edit', () => {
       { contactName: 'Rasoa', credits: [credit], amountText: '5000', nextDueDay: '', reason: '', withAccounting: false, place: 'overdue-alerts' },
       database,
     );
-    expect(await saveCredit({ ...filled, comment: 'Facture #90' }, { id: credit.id, amountEditable: true }, database)).toBe('saved');
+    expect(await saveCredit({ ...filled, comment: 'Facture #90' }, debtEditFor(credit, filled), database)).toBe('saved');
     expect(showMessage).toHaveBeenCalledWith(AMOUNT_KEPT_MESSAGE);
     const stored = await database.credits.get(credit.id);
     expect(stored).toMatchObject({ status: 'PAID', amount: 0, remainingAmount: 0, originalAmount: 5000, description: 'Facture #90' });
     expect(stored?.paymentHistory).toHaveLength(1);
+  });
+
+  it('keeps the due date that a part payment moved while the form was open, unless the due day is changed', async () => {
+    await storeContact(database, { balance: 5000 });
+    const yesterday = new Date(Date.now() - 86_400_000);
+    const [credit] = await storeCredits(database, [{ amount: 5000, dueDate: yesterday }]);
+    const filled = debtFormFor(credit, true);
+    const opened = debtEditFor(credit, filled);
+    // A banner takes a part payment and moves the due date to the next agreed day.
+    await settleDebts(
+      { contactName: 'Rasoa', credits: [credit], amountText: '1000', nextDueDay: '2099-05-01', reason: '', withAccounting: false, place: 'overdue-alerts' },
+      database,
+    );
+    const moved = new Date('2099-05-01T00:00:00.000Z');
+    expect(await saveCredit({ ...filled, comment: 'Facture #90' }, opened, database)).toBe('saved');
+    expect(await database.credits.get(credit.id)).toMatchObject({ dueDate: moved, description: 'Facture #90' });
+
+    // Another time on a day left as it was is a change; so is an emptied day.
+    expect(await saveCredit({ ...filled, dueTime: '17:30' }, opened, database)).toBe('saved');
+    const [year, month, day] = filled.dueDay.split('-').map(Number);
+    expect((await database.credits.get(credit.id))?.dueDate).toEqual(new Date(year, month - 1, day, 17, 30));
+    expect(await saveCredit({ ...filled, dueDay: '' }, opened, database)).toBe('saved');
+    expect(await database.credits.get(credit.id)).not.toHaveProperty('dueDate');
   });
 
   it('does not offer the amount of a settled debt, and saves its other fields even when paid off', async () => {
@@ -116,7 +140,8 @@ describe('saveCredit, edit', () => {
     ]);
     expect(amountEditable(credit)).toBe(false);
     const filled = debtFormFor(credit, true);
-    expect(await saveCredit({ ...filled, comment: 'soldé' }, { id: credit.id, amountEditable: false }, database)).toBe('saved');
+    expect(debtEditFor(credit, filled).amountEditable).toBe(false);
+    expect(await saveCredit({ ...filled, comment: 'soldé' }, debtEditFor(credit, filled), database)).toBe('saved');
     expect(showMessage).not.toHaveBeenCalled();
     expect(await database.credits.get(credit.id)).toMatchObject({ amount: 0, originalAmount: 4000, status: 'PAID', description: 'soldé' });
   });
@@ -125,7 +150,7 @@ describe('saveCredit, edit', () => {
     const [credit] = await storeCredits(database, [{ contactId: 4 }]);
     expect(debtFormFor(credit, false).contactId).toBe('');
     await database.credits.delete(credit.id);
-    expect(await saveCredit(form({ amount: '10' }), { id: credit.id, amountEditable: true }, database)).toBe('saved');
+    expect(await saveCredit(form({ amount: '10' }), debtEditFor(credit, debtFormFor(credit, false)), database)).toBe('saved');
     expect(await database.credits.count()).toBe(0);
   });
 });

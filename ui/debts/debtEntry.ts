@@ -44,12 +44,23 @@ export interface DebtEdit {
    * restored) changes what it owes only through settlements, so its amount is shown, not offered.
    */
   amountEditable: boolean;
+  /**
+   * The due day and time as the form showed them when it was opened. A settlement may move the
+   * stored due date while the form is open; a form whose due day was not touched leaves it alone.
+   */
+  dueAsOpened: Pick<DebtForm, 'dueDay' | 'dueTime'>;
 }
 
 /** Whether a debt's amount can still be edited: only while it has no remainder of its own. */
 export const amountEditable = (credit: Pick<Credit, 'remainingAmount'>): boolean => isMissing(credit.remainingAmount);
 
 const pad = (value: number) => String(value).padStart(2, '0');
+
+/** Whether the user changed the due date: the day, or the time of a day that is set. */
+export function dueChanged(form: Pick<DebtForm, 'dueDay' | 'dueTime'>, opened: Pick<DebtForm, 'dueDay' | 'dueTime'>): boolean {
+  if (form.dueDay !== opened.dueDay) return true;
+  return form.dueDay !== '' && form.dueTime !== opened.dueTime;
+}
 
 /**
  * The form filled from a debt: its due date as a local day and time. `contactKnown` says whether
@@ -65,6 +76,11 @@ export function debtFormFor(credit: Credit, contactKnown: boolean): DebtForm {
     dueDay: due ? `${due.getFullYear()}-${pad(due.getMonth() + 1)}-${pad(due.getDate())}` : '',
     dueTime: due ? `${pad(due.getHours())}:${pad(due.getMinutes())}` : DEFAULT_DUE_TIME,
   };
+}
+
+/** The edit of a debt, as its form is opened now. */
+export function debtEditFor(credit: Credit & { id: number }, form: DebtForm): DebtEdit {
+  return { id: credit.id, amountEditable: amountEditable(credit), dueAsOpened: { dueDay: form.dueDay, dueTime: form.dueTime } };
 }
 
 /**
@@ -110,7 +126,10 @@ export async function saveCredit(
     const amountKept = await writeTransaction(
       ['credits', 'contacts'],
       async () => {
-        if (editing) return updateCredit(database, editing.id, form, contactId, dueDate, amountOffered ? amount : undefined);
+        if (editing) {
+          const due = dueChanged(form, editing.dueAsOpened) ? { dueDate } : undefined;
+          return updateCredit(database, editing.id, form, contactId, due, amountOffered ? amount : undefined);
+        }
         const credit: Credit = {
           contactId,
           type: form.type,
@@ -142,13 +161,15 @@ async function updateCredit(
   id: number,
   form: DebtForm,
   contactId: number,
-  dueDate: Date | undefined,
+  /** The due date to write; none when the user left it as it was. */
+  due: { dueDate: Date | undefined } | undefined,
   amount: number | undefined,
 ): Promise<boolean> {
   const stored = await database.credits.get(id);
   // Deleted meanwhile: nothing to write.
   if (!stored) return false;
-  const changes: Partial<Credit> = { contactId, type: form.type, dueDate, description: form.comment };
+  const changes: Partial<Credit> = { contactId, type: form.type, description: form.comment };
+  if (due) changes.dueDate = due.dueDate;
   if (isMissing(stored.status)) changes.status = 'PENDING';
   let amountKept = false;
   if (amount !== undefined) {

@@ -1,4 +1,4 @@
-import type { Credit } from '../store';
+import { isPositiveAmount, type Credit } from '../store';
 import { creditRemaining } from './creditAmounts';
 import { isDue, nameOf } from './debtLists';
 
@@ -34,5 +34,5 @@ export function overdueDebtGroups<T extends Credit>(
       group.credits.push(credit);
     }
   }
-  return [...groups.values()].filter((group) => group.totalRemaining > 0).sort((a, b) => a.contactId - b.contactId);
+  return [...groups.values()].filter((group) => isPositiveAmount(group.totalRemaining)).sort((a, b) => a.contactId - b.contactId);
 }

@@ -198,7 +198,7 @@ describe('settleDebts', () => {
     ]);
     const credits = newestFirst(stored);
     await openShiftNow(database);
-    expect(settlementPlan(credits)).toMatchObject({ type: 'CREDIT_FOURNISSEUR', total: 5000 });
+    expect(settlementPlan(credits)).toMatchObject({ type: 'CREDIT_FOURNISSEUR', total: 5000, otherTotal: 5000 });
 
     expect(await settleDebts(request(credits, { amountText: '9000' }), database)).toBe('invalid-amount');
     expect(await settleDebts(request(credits, { amountText: '5000' }), database)).toBe('settled');
@@ -211,6 +211,52 @@ describe('settleDebts', () => {
     expect(await settleDebts(request(newestFirst(await creditsById()), { amountText: '5000' }), database)).toBe('settled');
     expect((await database.financialTransactions.get(2))?.type).toBe('RECETTE');
     expect(await balanceOf(contactId)).toBe(0);
+  });
+
+  it.each([
+    ['the whole total at once', ['2503.2']],
+    ['a round part, then the offered rest', ['1000', '1503.2']],
+  ])('pays fractional debts to the last Ariary with %s', async (_case, amounts) => {
+    // Two sales on credit of 1 001 and 1 085 Ar at 20 % VAT.
+    const contactId = await storeContact(database, { balance: 2503.2 });
+    await storeCredits(database, [
+      { contactId, amount: 1201.2, date: day(0) },
+      { contactId, amount: 1302, date: day(1) },
+    ]);
+    for (const amountText of amounts) {
+      const credits = newestFirst(await creditsById());
+      expect(await settleDebts(request(credits, { amountText, withAccounting: false }), database)).toBe('settled');
+    }
+    expect((await creditsById()).map((credit) => [credit.status, credit.remainingAmount, credit.amount])).toEqual([
+      ['PAID', 0, 0],
+      ['PAID', 0, 0],
+    ]);
+    expect(await balanceOf(contactId)).toBe(0);
+  });
+
+  it('takes the type to settle from the oldest debt that still owes something', async () => {
+    const contactId = await storeContact(database, { balance: 1302 });
+    const stored = await storeCredits(database, [
+      // A sale on credit of total 0, older than everything else.
+      { contactId, type: CreditType.SUPPLIER_CREDIT, amount: 0, date: day(0) },
+      { contactId, type: CreditType.CUSTOMER_CREDIT, amount: 1302, date: day(1) },
+    ]);
+    expect(settlementPlan(newestFirst(stored))).toMatchObject({ type: 'CREDIT_CLIENT', total: 1302, otherTotal: 0 });
+    expect(await settleDebts(request(newestFirst(stored), { amountText: '1302', withAccounting: false }), database)).toBe('settled');
+    expect((await creditsById()).map((credit) => credit.status)).toEqual(['PENDING', 'PAID']);
+  });
+
+  it('skips a debt moved to another contact since the panel was opened', async () => {
+    const { contactId, credits } = await threeClientDebts();
+    const other = await storeContact(database, { name: 'Hery', balance: 0 });
+    const moved = credits.find((credit) => credit.description === 'A')!;
+    await database.credits.update(moved.id!, { contactId: other });
+    // What the contact owes now is B and C: 7 000.
+    expect(await settleDebts(request(credits, { amountText: '10000', withAccounting: false }), database)).toBe('invalid-amount');
+    expect(await settleDebts(request(credits, { amountText: '7000', withAccounting: false }), database)).toBe('settled');
+    expect((await creditsById()).map((credit) => credit.status)).toEqual(['PENDING', 'PAID', 'PAID']);
+    expect(await balanceOf(contactId)).toBe(3000);
+    expect(await balanceOf(other)).toBe(0);
   });
 
   it('pays the caller\'s first among equal dates', async () => {

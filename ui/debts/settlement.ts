@@ -2,11 +2,15 @@ import { showMessage } from '../bridge/messages';
 import { findOpenShift } from '../cash/shifts';
 import { adjustContactBalance } from '../contacts/balance';
 import {
+  amountLeft,
   CreditType,
   dateFromIsoDay,
   db,
   DEBT_SETTLEMENT_CATEGORY,
+  exceedsAmount,
   formatPlainNumber,
+  isPositiveAmount,
+  paymentPart,
   TransactionType,
   writeTransaction,
   type Credit,
@@ -51,12 +55,17 @@ export function invalidAmountMessage(place: SettlementPlace, total: number): str
 
 /** What one settlement can reach: the debts of one type, oldest first, and what they owe. */
 export interface SettlementPlan {
-  /** The type being settled: that of the oldest unpaid debt; none when nothing is unpaid. */
+  /**
+   * The type being settled: that of the oldest unpaid debt that still owes something (else of the
+   * oldest unpaid debt); none when nothing is unpaid.
+   */
   type: CreditType | undefined;
   /** The unpaid debts of that type, in the order the payment reaches them. */
   credits: Credit[];
   /** The sum of what they owe. */
   total: number;
+  /** What the unpaid debts of the other type owe: the part of the contact's total this payment leaves. */
+  otherTotal: number;
 }
 
 function dateTime(value: unknown): number {
@@ -78,11 +87,17 @@ export function settlementPlan(credits: readonly Credit[]): SettlementPlan {
     .filter(({ credit }) => credit.status !== 'PAID')
     .sort((a, b) => a.time - b.time || a.index - b.index)
     .map(({ credit }) => credit);
-  const type = unpaid[0]?.type;
+  // An older debt that owes nothing (a sale on credit of total 0, a restored file) must not choose
+  // the type: the payment would then reach nothing and every amount would be refused.
+  const type = (unpaid.find((credit) => isPositiveAmount(creditRemaining(credit))) ?? unpaid[0])?.type;
   const reached = unpaid.filter((credit) => credit.type === type);
   let total = 0;
-  for (const credit of reached) total += creditRemaining(credit);
-  return { type, credits: reached, total };
+  let otherTotal = 0;
+  for (const credit of unpaid) {
+    if (credit.type === type) total += creditRemaining(credit);
+    else otherTotal += creditRemaining(credit);
+  }
+  return { type, credits: reached, total, otherTotal };
 }
 
 /** The amount field read as a decimal number; an empty text is 0, an unreadable one not a number. */
@@ -121,7 +136,11 @@ export async function settleDebts(request: SettlementRequest, database: ShopData
     const reason = request.reason.trim();
     const nextDueDate = nextDueDateOf(request.nextDueDay);
     const plan = settlementPlan(request.credits);
-    const ids = plan.credits.map((credit) => credit.id).filter((id): id is number => typeof id === 'number');
+    // The contact each debt belonged to when the panel read it: a debt moved to another contact
+    // since is no longer this contact's to settle.
+    const contactOf = new Map<number, number>();
+    for (const credit of plan.credits) if (typeof credit.id === 'number') contactOf.set(credit.id, credit.contactId);
+    const ids = [...contactOf.keys()];
 
     const result = await writeTransaction<WriteResult>(
       ['credits', 'contacts', 'financialTransactions', 'shifts'],
@@ -129,29 +148,33 @@ export async function settleDebts(request: SettlementRequest, database: ShopData
         const stored = await database.credits.bulkGet(ids);
         const reachable = stored.filter(
           (credit): credit is Credit & { id: number } =>
-            credit !== undefined && credit.status !== 'PAID' && credit.type === plan.type,
+            credit !== undefined &&
+            credit.status !== 'PAID' &&
+            credit.type === plan.type &&
+            credit.contactId === contactOf.get(credit.id as number),
         );
         let owedNow = 0;
         for (const credit of reachable) owedNow += creditRemaining(credit);
-        if (!(amount > 0) || amount > owedNow) return { refusedTotal: owedNow };
+        if (!isPositiveAmount(amount) || exceedsAmount(amount, owedNow)) return { refusedTotal: owedNow };
 
         const now = new Date();
         let left = amount;
         for (const credit of reachable) {
-          if (left <= 0) break;
+          if (!isPositiveAmount(left)) break;
           const owed = creditRemaining(credit);
-          const part = Math.min(left, owed);
-          left -= part;
-          const remainder = owed - part;
+          // An amount that covers the debt but for a crumb pays it exactly; what is left goes on.
+          const part = paymentPart(left, owed);
+          left = amountLeft(left, part);
+          const remainder = amountLeft(owed, part);
           const line: CreditPayment = { amount: part, paymentDate: now };
           if (nextDueDate) line.nextDueDate = nextDueDate;
           if (reason !== '') line.reason = reason;
           const paymentHistory = [...(Array.isArray(credit.paymentHistory) ? credit.paymentHistory : []), line];
           const settled: Credit =
-            remainder <= 0
+            !isPositiveAmount(remainder)
               ? { ...credit, status: 'PAID', remainingAmount: 0, amount: 0, paymentHistory }
               : { ...credit, status: 'PARTIAL', remainingAmount: remainder, amount: remainder, paymentHistory };
-          if (remainder > 0 && nextDueDate) settled.dueDate = nextDueDate;
+          if (isPositiveAmount(remainder) && nextDueDate) settled.dueDate = nextDueDate;
           await database.credits.put(settled);
           await adjustContactBalance(database, credit.contactId, credit.type === CreditType.CUSTOMER_CREDIT ? -part : part);
         }

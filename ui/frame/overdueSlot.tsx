@@ -1,8 +1,3 @@
-export interface OverdueDebtAlertsProps {
-  /** The frame's minute counter: each new value makes the overdue query run again. */
-  refreshKey: number;
-  /** Element above the whole window (below the title bar) for the settlement panel. */
-  panelSlot: HTMLElement | null;
-}
-
+// The frame's alert slot shows the overdue-debt banners; their props are the debts side's.
 export { OverdueDebtAlerts } from '../debts/OverdueDebtAlerts';
+export type { OverdueDebtAlertsProps } from '../debts/overdueTypes';

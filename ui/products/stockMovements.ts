@@ -205,42 +205,72 @@ export function reconstitutionChange(
 
 // The sale posting's side.
 
+/** One sale line's change of stock: "OUT" takes it from stock, "ADJUST" gives a returned line back. */
 export interface SaleStockLine {
-  /** "OUT" takes the quantity out of stock; "ADJUST" gives a returned line back to stock. */
+  productId: number;
   type: 'OUT' | 'ADJUST';
   quantity: number;
-  /** The posting moment: the movement's date and the product's `lastUpdated`. */
-  date: Date;
-  costPriceAtTime: number;
+  /** The unit cost the movement carries, from the product as it stands then. */
+  cost: (product: Product) => number;
   comment: string;
 }
 
 /**
- * One sale line's stock change on a product read inside the sale's transaction (which must cover
- * products and stock movements): stock − quantity for "OUT", + quantity for "ADJUST", the product's
- * `lastUpdated` set to the posting moment, and a movement without sale price. The caller checks
- * that the stock suffices before an "OUT". Returns the stock before and after.
+ * The stock changes of a sale's lines, in line order, each with its movement without sale price,
+ * inside the sale's transaction (which must cover products and stock movements); `now`, the
+ * posting moment, dates the movements and becomes the products' `lastUpdated`. Every product is
+ * read once and written once with its final stock: a later line sees what the earlier ones left,
+ * as it would reading the product again, for a few store requests instead of four per line. A
+ * line whose product no longer exists changes nothing. An "OUT" that finds less stock than its
+ * quantity fails the whole posting with `shortOfStock`'s text before anything of these lines is
+ * written.
  */
-export async function applySaleStockLine(
+export async function applySaleStockLines(
   database: ShopDatabase,
-  product: Product & { id: number },
-  line: SaleStockLine,
-): Promise<{ previousStock: number; newStock: number }> {
-  const previousStock = stockOf(product);
-  const newStock = line.type === 'OUT' ? previousStock - line.quantity : previousStock + line.quantity;
-  await applyStockChange(
-    database,
-    {
-      productId: product.id,
-      type: line.type,
-      date: line.date,
-      quantity: line.quantity,
-      previousStock,
-      newStock,
-      costPriceAtTime: line.costPriceAtTime,
-      comment: line.comment,
-    },
-    { lastUpdated: line.date },
-  );
-  return { previousStock, newStock };
+  lines: readonly SaleStockLine[],
+  now: Date,
+  shortOfStock: (name: string, stock: number) => string,
+): Promise<void> {
+  // Joins the caller's transaction; alone, the reads and the writes are still never split.
+  return writeTransaction(STOCK_TABLES, () => writeSaleStockLines(database, lines, now, shortOfStock), database);
+}
+
+async function writeSaleStockLines(
+  database: ShopDatabase,
+  lines: readonly SaleStockLine[],
+  now: Date,
+  shortOfStock: (name: string, stock: number) => string,
+): Promise<void> {
+  const productIds = [...new Set(lines.map((line) => line.productId))];
+  const stored = await database.products.bulkGet(productIds);
+  const products = new Map<number, Product & { id: number }>();
+  stored.forEach((product, index) => {
+    if (product) products.set(productIds[index], { ...product, id: productIds[index] });
+  });
+  const movements: StockMovement[] = [];
+  for (const line of lines) {
+    const product = products.get(line.productId);
+    if (!product) continue;
+    const previousStock = stockOf(product);
+    if (line.type === 'OUT' && previousStock < line.quantity) throw new Error(shortOfStock(product.name, previousStock));
+    const newStock = line.type === 'OUT' ? previousStock - line.quantity : previousStock + line.quantity;
+    movements.push(
+      buildStockMovement({
+        productId: product.id,
+        type: line.type,
+        date: now,
+        quantity: line.quantity,
+        previousStock,
+        newStock,
+        costPriceAtTime: line.cost(product),
+        comment: line.comment,
+      }),
+    );
+    product.currentStock = newStock;
+    product.lastUpdated = now;
+  }
+  if (movements.length === 0) return;
+  const changed = new Set(movements.map((movement) => movement.productId));
+  await database.products.bulkPut([...products.values()].filter((product) => changed.has(product.id)));
+  await database.stockMovements.bulkAdd(movements);
 }

@@ -19,7 +19,7 @@ import { CartLines } from './CartLines';
 import { clientNamesOf, filterHistory, historySearchTexts, NEWEST_FIRST, SALE_DATES } from './history';
 import { canPost, postSale } from './postSale';
 import { ProductGrid, productTiles } from './ProductGrid';
-import { EMPTY_SALE_FIELDS, type SaleDraft, type SaleFields } from './saleDraft';
+import { EMPTY_SALE_FIELDS, postedClientId, type SaleDraft, type SaleFields } from './saleDraft';
 import { loadSaleForEdit } from './saleEdit';
 import { SaleHistory } from './SaleHistory';
 import { CustomerChoice, InvoiceFormatChoice, PaymentChoice } from './SaleOptions';
@@ -119,7 +119,7 @@ export function PosScreen() {
     [setCart],
   );
 
-  const draft: SaleDraft = { ...fields, clientId, cart, vatRate };
+  const draft: SaleDraft = { ...fields, clientId: postedClientId(fields, (id) => clientNames.has(id)), cart, vatRate };
   const onPost = async () => {
     if (posting.current) return;
     posting.current = true;

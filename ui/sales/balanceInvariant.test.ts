@@ -7,7 +7,7 @@ import type { PaymentMethod, ShopDatabase } from '../store';
 import type { CartLine } from './cart';
 import { SaleRefusal, writeSale } from './posting';
 import type { SaleFields } from './saleDraft';
-import { addClient, addProduct, draft, line, openShift, salesDatabase, type StoredProduct } from './testShop';
+import { addClient, addProduct, draft, line, openShift, salesDatabase, seededRandom, type StoredProduct } from './testShop';
 
 vi.mock('../bridge/messages', () => ({ askConfirmation: vi.fn(), showMessage: vi.fn() }));
 
@@ -18,16 +18,6 @@ beforeEach(() => {
 afterEach(async () => {
   await database.delete();
 });
-
-function random(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = Math.imul(state ^ (state >>> 15), state | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const INITIAL_STOCK = 1000;
 
@@ -65,7 +55,7 @@ async function checkInvariants(products: StoredProduct[]): Promise<void> {
 }
 
 it.each([1, 2, 3])('balances, journal and stock stay exact over a random run of sales, settlements and edits (seed %i)', async (seed) => {
-  const next = random(seed);
+  const next = seededRandom(seed);
   const pick = <T,>(list: readonly T[]): T => list[Math.floor(next() * list.length)];
   await openShift(database);
   const products: StoredProduct[] = [];

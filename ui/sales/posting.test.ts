@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Credit, ShopDatabase } from '../store';
 import {
   CLIENT_GONE,
+  clientOfSaleGone,
   isDebtOfSale,
   paidDebtKeepsClient,
   SALE_NOT_FOUND,
@@ -235,6 +236,60 @@ describe('an edited credit sale part of which was settled', () => {
     const posting = writeSale(draft([line(productA, 2, { price })], { ...fields(), editingSaleId: 1 }), shiftId, database);
     await expect(posting).rejects.toEqual(new SaleRefusal(message));
     expect(await snapshot(database)).toEqual(before);
+  });
+});
+
+describe('an edited credit sale part of which was settled with a next due day', () => {
+  // A sale on credit due on 1 June; a part payment moved its debt's due date to 1 July.
+  let clientId: number;
+  let saleId: number;
+  const moved = new Date('2026-07-01T00:00:00.000Z');
+  beforeEach(async () => {
+    clientId = await addClient(database);
+    saleId = await writeSale(draft([line(productA, 2)], { clientId, isCredit: true, settlementDate: '2026-06-01' }), shiftId, database);
+    const [debt] = await database.credits.toArray();
+    const request = { contactName: 'Rasoa', amountText: '4000', nextDueDay: '2026-07-01', reason: '', withAccounting: false, place: 'credits-screen' as const };
+    expect(await settleDebts({ ...request, credits: [debt] }, database)).toBe('settled');
+  });
+
+  it.each([
+    ['left as the sale had it, keeps the due date last agreed', '2026-06-01', moved],
+    ['moved in the edit, takes the new day', '2026-08-15', new Date('2026-08-15T00:00:00.000Z')],
+  ])('with its settlement day %s', async (_case, settlementDate, dueDate) => {
+    await writeSale(draft([line(productA, 2)], { clientId, isCredit: true, settlementDate, editingSaleId: saleId }), shiftId, database);
+    const [debt] = await database.credits.toArray();
+    expect(debt).toMatchObject({ status: 'PARTIAL', remainingAmount: 6000, dueDate });
+  });
+
+  it('cannot be posted again once its client was deleted, and says why', async () => {
+    await database.contacts.delete(clientId);
+    const before = await snapshot(database);
+    const posting = writeSale(draft([line(productA, 2)], { isCredit: true, walkInName: 'Rasoa', editingSaleId: saleId }), shiftId, database);
+    await expect(posting).rejects.toEqual(new SaleRefusal(clientOfSaleGone(4000)));
+    expect(clientOfSaleGone(4000)).toBe(
+      "Le client de cette vente n'existe plus : les 4.000 Ar déjà réglés sur sa dette ne peuvent passer à un autre client. Cette vente ne peut pas être modifiée.",
+    );
+    expect(await snapshot(database)).toEqual(before);
+  });
+});
+
+describe('the reversal of a cash sale', () => {
+  it('finds its income entry by reference when the entry is tied to another shift (a restored file)', async () => {
+    const saleId = await writeSale(draft([line(productA, 2)]), shiftId, database);
+    const otherShift = await openShift(database);
+    const [entry] = await database.financialTransactions.toArray();
+    await database.financialTransactions.update(entry.id!, { shiftId: otherShift });
+    await writeSale(draft([line(productA, 3)], { editingSaleId: saleId }), shiftId, database);
+    expect(await database.financialTransactions.toArray()).toMatchObject([{ amount: 15000, referenceId: saleId, description: `Vente modifiée #${saleId}` }]);
+  });
+
+  it('keeps the client who left the list since, when no walk-in customer is named', async () => {
+    const clientId = await addClient(database, 'Rasoa');
+    const saleId = await writeSale(draft([line(productA, 2)], { clientId }), shiftId, database);
+    await database.contacts.delete(clientId);
+    // What the screen posts: the selector holds no client, the sale's own stays in the fields.
+    await writeSale(draft([line(productA, 1)], { clientId, editingSaleId: saleId }), shiftId, database);
+    expect(await database.sales.get(saleId)).toMatchObject({ customerId: clientId, totalAmount: 5000 });
   });
 });
 

@@ -4,20 +4,22 @@
 // then posted again under the same number.
 import { adjustContactBalance, storedBalance } from '../contacts/balance';
 import { creditPaidTotal, creditRemaining } from '../debts/creditAmounts';
-import { buildStockMovement, stockOf } from '../products/stockMovements';
+import { applySaleStockLines, type SaleStockLine } from '../products/stockMovements';
 import {
+  amountLeft,
   CreditType,
   db,
+  exceedsAmount,
   formatAriary,
+  isoDateText,
+  isPositiveAmount,
   SALE_INCOME_CATEGORY,
   SALE_REFERENCE_TYPE,
   TransactionType,
   writeTransaction,
   type Credit,
   type CreditPayment,
-  type Product,
   type Sale,
-  type StockMovement,
   type ShopDatabase,
   type TableName,
 } from '../store';
@@ -46,6 +48,11 @@ export class SaleRefusal extends Error {
 export const SALE_NOT_FOUND = 'Vente introuvable pour modification.';
 export const CLIENT_GONE =
   "Le client de cette vente à crédit n'existe plus. Choisissez un client de la liste ou saisissez un client de passage.";
+
+/** The refusal to edit a partly settled sale on credit whose client was deleted since. */
+export function clientOfSaleGone(paid: number): string {
+  return `Le client de cette vente n'existe plus : les ${formatAriary(paid)} déjà réglés sur sa dette ne peuvent passer à un autre client. Cette vente ne peut pas être modifiée.`;
+}
 
 export function paidDebtKeepsClient(paid: number): string {
   return `Modification refusée : ${formatAriary(paid)} ont déjà été réglés sur la dette de cette vente. Elle doit rester une vente à crédit au même client.`;
@@ -77,12 +84,55 @@ export function isDebtOfSale(description: unknown, saleId: number): boolean {
 export interface CarriedPayments {
   /** The client of the reversed debt. */
   clientId?: number;
+  /** Whether that client is still in the contacts. */
+  clientExists?: boolean;
+  /** Whether a debt of the sale was found (and reversed). */
+  debtFound?: boolean;
+  /** The due date the reversed debt had last been given (a part payment may have moved it). */
+  dueDate?: Date;
   /** The sum of its payment lines. */
   paid: number;
   paymentHistory: CreditPayment[];
 }
 
 const NOTHING_CARRIED: CarriedPayments = { paid: 0, paymentHistory: [] };
+
+/** The debts of a stored sale on credit: those of its client whose description names the sale. */
+export async function debtsOfSale(database: ShopDatabase, sale: Sale & { id: number }): Promise<Credit[]> {
+  const clientId = sale.customerId;
+  if (!sale.isCredit || typeof clientId !== 'number') return [];
+  return (await database.credits.where('contactId').equals(clientId).toArray()).filter((debt) => isDebtOfSale(debt.description, sale.id));
+}
+
+/**
+ * Why a stored sale cannot be edited, or nothing: a sale on credit whose client was deleted after
+ * part of its debt was paid. Its payments can only follow it to the same client, whom the user
+ * can no longer choose.
+ */
+export async function saleEditRefusal(database: ShopDatabase, sale: Sale & { id: number }): Promise<string | undefined> {
+  if (!sale.isCredit || typeof sale.customerId !== 'number') return undefined;
+  if (await database.contacts.get(sale.customerId)) return undefined;
+  let paid = 0;
+  for (const debt of await debtsOfSale(database, sale)) paid += creditPaidTotal(debt);
+  return isPositiveAmount(paid) ? clientOfSaleGone(paid) : undefined;
+}
+
+/**
+ * The ids of the sale's journal entries. An entry is written with the shift of its posting, which
+ * the sale records too, so the shift's entries hold it; reading the whole journal would cost
+ * seconds at a few years. A restored file may tie the entry to another shift: a sale paid at
+ * once whose shift holds no entry of it is looked for in the whole journal. A sale on credit
+ * wrote none (its entry from an earlier cash posting went when it became one).
+ */
+async function saleEntryIds(database: ShopDatabase, sale: Sale & { id: number }): Promise<number[]> {
+  const ofSale = (entry: { referenceType?: string; referenceId?: number }) =>
+    entry.referenceType === SALE_REFERENCE_TYPE && entry.referenceId === sale.id;
+  if (typeof sale.shiftId === 'number') {
+    const inShift = (await database.financialTransactions.where('shiftId').equals(sale.shiftId).filter(ofSale).primaryKeys()) as number[];
+    if (inShift.length > 0 || sale.isCredit) return inShift;
+  }
+  return (await database.financialTransactions.filter(ofSale).primaryKeys()) as number[];
+}
 
 const figure = (value: unknown): number => (typeof value === 'number' && !Number.isNaN(value) ? value : 0);
 
@@ -99,31 +149,21 @@ export async function reverseSaleEffects(
   sale: Sale & { id: number },
   database: ShopDatabase = db,
 ): Promise<CarriedPayments> {
-  // A sale's entry is written with the shift of its posting, which the sale records too, so the
-  // shift's entries hold it; reading the whole journal would cost seconds at a few years.
-  const candidates =
-    typeof sale.shiftId === 'number'
-      ? await database.financialTransactions.where('shiftId').equals(sale.shiftId).toArray()
-      : await database.financialTransactions.toArray();
-  const entryIds = candidates
-    .filter((entry) => entry.referenceType === SALE_REFERENCE_TYPE && entry.referenceId === sale.id)
-    .map((entry) => entry.id as number);
+  const entryIds = await saleEntryIds(database, sale);
   if (entryIds.length > 0) await database.financialTransactions.bulkDelete(entryIds);
 
   const clientId = sale.customerId;
   if (!sale.isCredit || typeof clientId !== 'number') return NOTHING_CARRIED;
 
-  const debts = (await database.credits.where('contactId').equals(clientId).toArray()).filter((debt) =>
-    isDebtOfSale(debt.description, sale.id),
-  );
+  const debts = await debtsOfSale(database, sale);
   const client = await database.contacts.get(clientId);
   if (client) {
     let remaining = 0;
     for (const debt of debts) remaining += creditRemaining(debt);
     const balance =
       debts.length > 0
-        ? storedBalance(client.balance) - remaining
-        : Math.max(0, storedBalance(client.balance) - figure(sale.totalAmount));
+        ? amountLeft(storedBalance(client.balance), remaining)
+        : Math.max(0, amountLeft(storedBalance(client.balance), figure(sale.totalAmount)));
     await database.contacts.put({ ...client, balance });
   }
   if (debts.length > 0) await database.credits.bulkDelete(debts.map((debt) => debt.id as number));
@@ -134,74 +174,38 @@ export async function reverseSaleEffects(
     paid += creditPaidTotal(debt);
     if (Array.isArray(debt.paymentHistory)) paymentHistory.push(...debt.paymentHistory);
   }
-  return { clientId, paid, paymentHistory };
+  const dueDate = debts.find((debt) => debt.dueDate instanceof Date)?.dueDate;
+  return { clientId, clientExists: client !== undefined, debtFound: debts.length > 0, dueDate, paid, paymentHistory };
 }
 
 /** Payments already made can only follow the sale to a debt of the same client that covers them. */
 function checkCarriedPayments(carried: CarriedPayments, draft: SaleDraft, clientId: number | undefined, total: number) {
-  if (carried.paid <= 0) return;
+  if (!isPositiveAmount(carried.paid)) return;
+  // The user cannot choose a client who is no longer in the list: asking for "the same client"
+  // would leave no way out.
+  if (!carried.clientExists) throw new SaleRefusal(clientOfSaleGone(carried.paid));
   if (!draft.isCredit || clientId !== carried.clientId) throw new SaleRefusal(paidDebtKeepsClient(carried.paid));
-  if (total < carried.paid) throw new SaleRefusal(totalBelowPaid(total, carried.paid));
-}
-
-/** One sale line's change of stock: "OUT" takes it from stock, "ADJUST" gives a returned line back. */
-interface SaleStockLine {
-  productId: number;
-  type: 'OUT' | 'ADJUST';
-  quantity: number;
-  /** The unit cost the movement carries, from the product as it stands then. */
-  cost: (product: Product) => number;
-  comment: string;
+  if (exceedsAmount(carried.paid, total)) throw new SaleRefusal(totalBelowPaid(total, carried.paid));
 }
 
 /**
- * The stock changes of a sale's lines, in line order, each with its movement. Every product is
- * read once and written once with its final stock: a later line sees what the earlier ones left,
- * as it would reading the product again inside the transaction, for a few store requests instead
- * of four per line. A line whose product no longer exists changes nothing. An "OUT" that finds
- * less stock than its quantity fails the whole posting before anything of these lines is written.
+ * The due date of an edited sale's new debt. Left as the sale had it, the settlement day gives way
+ * to the due date last agreed on the debt it replaces (a part payment may have moved it a month
+ * ahead; going back to the sale's first day would make the banner return). A settlement day the
+ * user changed in the edit is the new agreement.
  */
-async function writeStockLines(database: ShopDatabase, lines: readonly SaleStockLine[], now: Date): Promise<void> {
-  const productIds = [...new Set(lines.map((line) => line.productId))];
-  const stored = await database.products.bulkGet(productIds);
-  const products = new Map<number, Product & { id: number }>();
-  stored.forEach((product, index) => {
-    if (product) products.set(productIds[index], { ...product, id: productIds[index] });
-  });
-  const movements: StockMovement[] = [];
-  for (const line of lines) {
-    const product = products.get(line.productId);
-    if (!product) continue;
-    const previousStock = stockOf(product);
-    if (line.type === 'OUT' && previousStock < line.quantity) throw new Error(stockRefusal(product.name, previousStock));
-    const newStock = line.type === 'OUT' ? previousStock - line.quantity : previousStock + line.quantity;
-    movements.push(
-      buildStockMovement({
-        productId: product.id,
-        type: line.type,
-        date: now,
-        quantity: line.quantity,
-        previousStock,
-        newStock,
-        costPriceAtTime: line.cost(product),
-        comment: line.comment,
-      }),
-    );
-    product.currentStock = newStock;
-    product.lastUpdated = now;
-  }
-  if (movements.length === 0) return;
-  const changed = new Set(movements.map((movement) => movement.productId));
-  await database.products.bulkPut([...products.values()].filter((product) => changed.has(product.id)));
-  await database.stockMovements.bulkAdd(movements);
+function editedDueDate(draft: SaleDraft, stored: Sale, carried: CarriedPayments, clientId: number): Date | undefined {
+  const unchanged = draft.settlementDate === isoDateText(stored.paymentDate);
+  if (unchanged && carried.debtFound && carried.clientId === clientId) return carried.dueDate;
+  return settlementDay(draft);
 }
 
 /** The edited sale's stored lines given back to stock, in the order they were written; answers their ids. */
 async function returnStoredLines(database: ShopDatabase, saleId: number, now: Date): Promise<number[]> {
   const items = await database.saleItems.where('saleId').equals(saleId).toArray();
-  await writeStockLines(
+  await applySaleStockLines(
     database,
-    items.map((item) => ({
+    items.map((item): SaleStockLine => ({
       productId: item.productId,
       type: 'ADJUST',
       quantity: figure(item.quantity),
@@ -209,6 +213,7 @@ async function returnStoredLines(database: ShopDatabase, saleId: number, now: Da
       comment: `Modification vente #${saleId} — retour ancienne ligne`,
     })),
     now,
+    stockRefusal,
   );
   return items.map((item) => item.id as number);
 }
@@ -236,12 +241,13 @@ function saleDebt(saleId: number, clientId: number, total: number, now: Date, du
     description: saleDebtDescription(saleId),
   };
   if (dueDate) debt.dueDate = dueDate;
-  if (carried.paymentHistory.length > 0 || carried.paid > 0) {
-    const remainder = total - carried.paid;
-    debt.amount = remainder > 0 ? remainder : 0;
+  if (carried.paymentHistory.length > 0 || isPositiveAmount(carried.paid)) {
+    const remainder = amountLeft(total, carried.paid);
+    const owes = isPositiveAmount(remainder);
+    debt.amount = owes ? remainder : 0;
     debt.remainingAmount = debt.amount;
     debt.paymentHistory = carried.paymentHistory;
-    debt.status = remainder <= 0 ? 'PAID' : carried.paid > 0 ? 'PARTIAL' : 'PENDING';
+    debt.status = !owes ? 'PAID' : isPositiveAmount(carried.paid) ? 'PARTIAL' : 'PENDING';
   }
   return debt;
 }
@@ -266,10 +272,11 @@ export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatab
 
       let saleId: number;
       let carried = NOTHING_CARRIED;
+      let storedSale: (Sale & { id: number }) | undefined;
       if (edited) {
         const stored = await database.sales.get(editingId);
         if (!stored) throw new Error(SALE_NOT_FOUND);
-        const storedSale = stored as Sale & { id: number };
+        storedSale = stored as Sale & { id: number };
         const oldLineIds = await returnStoredLines(database, editingId, now);
         carried = await reverseSaleEffects(storedSale, database);
         checkCarriedPayments(carried, draft, clientId, total);
@@ -294,9 +301,9 @@ export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatab
           profitAtSale: (line.price - line.cost) * line.quantity,
         })),
       );
-      await writeStockLines(
+      await applySaleStockLines(
         database,
-        draft.cart.map((line) => ({
+        draft.cart.map((line): SaleStockLine => ({
           productId: line.productId,
           type: 'OUT',
           quantity: line.quantity,
@@ -304,6 +311,7 @@ export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatab
           comment,
         })),
         now,
+        stockRefusal,
       );
 
       if (!draft.isCredit) {
@@ -321,8 +329,9 @@ export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatab
         // A sale on credit is never stored without its debt.
         const client = clientId === undefined ? undefined : await database.contacts.get(clientId);
         if (!client || clientId === undefined) throw new SaleRefusal(CLIENT_GONE);
-        const debt = saleDebt(saleId, clientId, total, now, settlementDay(draft), carried);
-        await adjustContactBalance(database, clientId, total - carried.paid);
+        const dueDate = storedSale ? editedDueDate(draft, storedSale, carried, clientId) : settlementDay(draft);
+        const debt = saleDebt(saleId, clientId, total, now, dueDate, carried);
+        await adjustContactBalance(database, clientId, amountLeft(total, carried.paid));
         await database.credits.add(debt);
       }
       return saleId;

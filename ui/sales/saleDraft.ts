@@ -59,6 +59,19 @@ export function lacksCreditCustomer(fields: Pick<SaleFields, 'isCredit' | 'clien
   return fields.isCredit && fields.clientId === undefined && fields.walkInName.trim() === '';
 }
 
+/**
+ * The client the posting records, from the fields and whether a client is in the list. The
+ * selector offers only listed clients; the client of a reopened sale paid at once who has left
+ * the list since stays that sale's client (shown "Client enregistré") unless a walk-in customer
+ * is named instead. A sale on credit needs a client of the list (or a walk-in client).
+ */
+export function postedClientId(fields: SaleFields, listed: (clientId: number) => boolean): number | undefined {
+  const clientId = fields.clientId;
+  if (clientId === undefined || listed(clientId)) return clientId;
+  const keptFromSale = fields.editingSaleId !== undefined && !fields.isCredit && fields.walkInName.trim() === '';
+  return keptFromSale ? clientId : undefined;
+}
+
 /** The client that a sale on credit to a walk-in customer adds. */
 export function walkInClient(fields: SaleFields): Contact {
   const client: Contact = { name: fields.walkInName.trim(), type: 'CLIENT', balance: 0 };

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { askConfirmation, showMessage } from '../bridge/messages';
 import type { Sale, ShopDatabase } from '../store';
-import { writeSale } from './posting';
+import { settleDebts } from '../debts';
+import { clientOfSaleGone, writeSale } from './posting';
 import { LOAD_FAILED_MESSAGE, loadSaleForEdit, readSaleForEdit, REPLACE_CART_QUESTION } from './saleEdit';
 import { addClient, addProduct, draft, line, openShift, salesDatabase } from './testShop';
 
@@ -85,6 +86,21 @@ describe('loadSaleForEdit', () => {
     const loaded = await loadSaleForEdit(sale, true, database);
     expect(ask).toHaveBeenCalledWith(REPLACE_CART_QUESTION);
     expect(loaded !== undefined).toBe(loads);
+  });
+
+  it('refuses, before any question, a partly settled sale on credit whose client was deleted', async () => {
+    const clientId = await addClient(database, 'Hery');
+    const a = await addProduct(database, { sellPrice: 1001, currentStock: 5 });
+    const credit = await storedSale(await writeSale(draft([line(a)], { clientId, isCredit: true, vatRate: 20 }), shiftId, database));
+    const [debt] = await database.credits.where('contactId').equals(clientId).toArray();
+    const request = { contactName: 'Hery', amountText: '500.5', nextDueDay: '', reason: '', withAccounting: false, place: 'credits-screen' as const };
+    expect(await settleDebts({ ...request, credits: [debt] }, database)).toBe('settled');
+    expect(await loadSaleForEdit(credit, false, database)).toBeDefined();
+
+    await database.contacts.delete(clientId);
+    expect(await loadSaleForEdit(credit, true, database)).toBeUndefined();
+    expect(ask).not.toHaveBeenCalled();
+    expect(showMessage).toHaveBeenCalledWith(clientOfSaleGone(500.5));
   });
 
   it('shows a failure to read and loads nothing', async () => {

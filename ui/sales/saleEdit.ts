@@ -4,6 +4,7 @@ import { askConfirmation, showMessage } from '../bridge/messages';
 import { db, isoDateText, PaymentMethod, type Sale, type ShopDatabase } from '../store';
 import { stockOf } from '../products/stockMovements';
 import { cartRowId, type CartLine } from './cart';
+import { saleEditRefusal } from './posting';
 import type { SaleFields } from './saleDraft';
 
 export const REPLACE_CART_QUESTION = 'La facture en cours sera remplacée par cette vente. Continuer ?';
@@ -53,8 +54,8 @@ export async function readSaleForEdit(sale: Sale & { id: number }, database: Sho
 
 /**
  * Reopens a sale of the history into the cart: asks first when the cart holds lines, and answers
- * the cart and form to show, or nothing (no id, the user said no, or reading failed, which is
- * shown and leaves the screen as it was).
+ * the cart and form to show, or nothing (no id, a sale that cannot be edited, the user said no, or
+ * reading failed; a refusal or a failure is shown and leaves the screen as it was).
  */
 export async function loadSaleForEdit(
   sale: Sale,
@@ -62,9 +63,16 @@ export async function loadSaleForEdit(
   database: ShopDatabase = db,
 ): Promise<SaleForEdit | undefined> {
   if (sale.id === undefined) return undefined;
-  if (cartHasLines && !(await askConfirmation(REPLACE_CART_QUESTION))) return undefined;
+  const stored = sale as Sale & { id: number };
   try {
-    return await readSaleForEdit(sale as Sale & { id: number }, database);
+    // Told before the cart is replaced: such a sale cannot be posted again.
+    const refusal = await saleEditRefusal(database, stored);
+    if (refusal) {
+      showMessage(refusal);
+      return undefined;
+    }
+    if (cartHasLines && !(await askConfirmation(REPLACE_CART_QUESTION))) return undefined;
+    return await readSaleForEdit(stored, database);
   } catch (error) {
     console.error('Impossible de charger la vente pour modification :', error);
     showMessage(LOAD_FAILED_MESSAGE);
