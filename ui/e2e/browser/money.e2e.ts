@@ -1,28 +1,11 @@
 // The shop owner's road with fractional amounts: two sales on credit with VAT fall due, and the
 // banner's offered amount settles them to the last Ariary.
 import { expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
 import { launchApp } from '../harness/browser';
+import { readTable, seed } from '../harness/database';
 
 const ARTIFACTS = new URL('../artifacts/', import.meta.url).pathname;
 const DAY_MS = 24 * 60 * 60 * 1000;
-
-async function readTable(page: Page, table: string): Promise<Record<string, unknown>[]> {
-  return page.evaluate(async (table) => {
-    const database = await new Promise<IDBDatabase>((resolve, reject) => {
-      const request = indexedDB.open('DravolinDb');
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    const request = database.transaction(table).objectStore(table).getAll();
-    const rows = await new Promise<Record<string, unknown>[]>((resolve, reject) => {
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    database.close();
-    return JSON.parse(JSON.stringify(rows));
-  }, table);
-}
 
 it('settles two overdue sales on credit of 1 001 and 1 085 Ar at 20 % VAT from the banner, to the last Ariary', async () => {
   const app = await launchApp();
@@ -42,17 +25,9 @@ it('settles two overdue sales on credit of 1 001 and 1 085 Ar at 20 % VAT from t
     await page.getByRole('button', { name: 'Nouveau Cosmétique' }).waitFor();
   }
   // The shop's VAT rate, as the configuration screen stores it.
-  await page.evaluate(async () => {
-    const database = await new Promise<IDBDatabase>((resolve, reject) => {
-      const request = indexedDB.open('DravolinDb');
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    const tx = database.transaction('config', 'readwrite');
-    tx.objectStore('config').add({ shopName: 'Beauté Analamanga', shopAddress: '', shopPhone: '', shopNIF: '', shopSTAT: '', tvaPercentage: 20, currency: 'Ar', logo: '' });
-    await new Promise((resolve) => (tx.oncomplete = resolve));
-    database.close();
-  });
+  await seed(page, 'config', [
+    { shopName: 'Beauté Analamanga', shopAddress: '', shopPhone: '', shopNIF: '', shopSTAT: '', tvaPercentage: 20, currency: 'Ar', logo: '' },
+  ]);
   await page.reload();
 
   await go('Recette');
