@@ -32,22 +32,25 @@ function defineMember(target: Record<string, unknown>, key: string, value: unkno
 }
 
 /**
- * Where the next backslash of the piece of text being read lies at or after a place: texts are
- * crossed with indexOf, and a backslash is rare, so its place is looked for once and kept.
+ * Where the text that is open at `from` closes: the first quote after it that follows an even
+ * run of backslashes (the run counted back no further than `from`, whose own character is never
+ * escaped); -1 when the piece ends first. Only the quotes and the backslashes just before them are
+ * looked at, so a text full of escapes costs one native search, not one search per escape.
  */
-class Backslashes {
-  private text = '';
-  private next = -1;
-
-  reset(text: string): void {
-    this.text = text;
-    this.next = text.indexOf('\\');
+function closingQuote(text: string, from: number): number {
+  for (let quote = text.indexOf('"', from); quote >= 0; quote = text.indexOf('"', quote + 1)) {
+    let before = quote;
+    while (before > from && text.charCodeAt(before - 1) === Code.Backslash) before -= 1;
+    if ((quote - before) % 2 === 0) return quote;
   }
+  return -1;
+}
 
-  at(from: number): number {
-    if (this.next >= 0 && this.next < from) this.next = this.text.indexOf('\\', from);
-    return this.next;
-  }
+/** Whether the piece ends on a backslash that escapes the next piece's first character. */
+function endsEscaping(text: string, from: number): boolean {
+  let before = text.length;
+  while (before > from && text.charCodeAt(before - 1) === Code.Backslash) before -= 1;
+  return (text.length - before) % 2 === 1;
 }
 
 /** What matters between texts inside a nested value; the rest (indentation, numbers, words) is JSON.parse's. */
@@ -61,7 +64,7 @@ class ValueEnd {
   private escaped = false;
 
   /** The index just past the value's end in `text`, scanning from `from`; -1 when it goes on past the text. */
-  scan(text: string, from: number, backslashes: Backslashes): number {
+  scan(text: string, from: number): number {
     let i = from;
     if (this.kind === undefined) {
       const first = text.charCodeAt(i);
@@ -91,15 +94,12 @@ class ValueEnd {
     }
     while (i < n) {
       if (this.inText) {
-        const quote = text.indexOf('"', i);
-        const backslash = backslashes.at(i);
-        if (backslash >= 0 && (quote < 0 || backslash < quote)) {
-          // The escaped character is skipped, in the next piece when this one ends with the backslash.
-          i = backslash + 2;
-          if (i > n) this.escaped = true;
-          continue;
+        const quote = closingQuote(text, i);
+        if (quote < 0) {
+          // The character escaped by a backslash that ends this piece is skipped in the next one.
+          this.escaped = endsEscaping(text, i);
+          return -1;
         }
-        if (quote < 0) return -1;
         this.inText = false;
         i = quote + 1;
         if (this.kind === 'text') return i;
@@ -169,13 +169,11 @@ export class BackupTextReader {
   private result: Record<string, unknown> = {};
   /** Characters read in earlier pieces. */
   private offset = 0;
-  private backslashes = new Backslashes();
 
   push(text: string): void {
     if (this.state === 'whole') {
       this.whole.push(text);
     } else {
-      this.backslashes.reset(text);
       this.read(text);
     }
     this.offset += text.length;
@@ -248,7 +246,7 @@ export class BackupTextReader {
 
   private continueCapture(text: string, from: number): number {
     const capture = this.capture!;
-    const end = capture.end.scan(text, from, this.backslashes);
+    const end = capture.end.scan(text, from);
     if (end < 0) {
       capture.parts.push(text.slice(from));
       return text.length;
@@ -314,7 +312,7 @@ export class BackupTextReader {
     let i = from;
     while (i < n) {
       if (frame.element) {
-        const stop = frame.element.scan(text, i, this.backslashes);
+        const stop = frame.element.scan(text, i);
         if (stop < 0) break;
         frame.element = undefined;
         frame.state = 'next';
