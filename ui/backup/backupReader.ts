@@ -147,6 +147,8 @@ interface ListFrame {
    */
   run: string[];
   runChars: number;
+  /** Records in the run. */
+  runRecords: number;
   runStart: number;
   runPosition: number;
 }
@@ -291,7 +293,7 @@ export class BackupTextReader {
           const rows: unknown[] = [];
           defineMember(frame.target, frame.key, rows);
           this.frames.push({
-            kind: 'list', target: rows, state: 'first', element: undefined, run: [], runChars: 0, runStart: -1, runPosition: 0,
+            kind: 'list', target: rows, state: 'first', element: undefined, run: [], runChars: 0, runRecords: 0, runStart: -1, runPosition: 0,
           });
           return i + 1;
         }
@@ -343,6 +345,7 @@ export class BackupTextReader {
           frame.runPosition = this.offset + i;
         }
         frame.element = new ValueEnd();
+        frame.runRecords += 1;
       }
     }
     // The piece ends inside the list: the run goes on in the next one.
@@ -358,11 +361,18 @@ export class BackupTextReader {
   private flushRun(frame: ListFrame, text: string, stop: number): void {
     if (frame.runStart < 0) return;
     frame.run.push(text.slice(frame.runStart, stop));
-    const records = this.parsed(`[${frame.run.join('')}]`, frame.runPosition) as unknown[];
-    for (const record of records) frame.target.push(record);
+    if (frame.runRecords === 1) {
+      // A record alone (a large one, most often) is read from its own text, without a copy of it.
+      frame.target.push(this.parsed(frame.run.length === 1 ? frame.run[0] : frame.run.join(''), frame.runPosition));
+    } else {
+      // One join makes one flat text: JSON.parse reads a text glued with «+» about twice as slowly.
+      const records = this.parsed(['[', ...frame.run, ']'].join(''), frame.runPosition) as unknown[];
+      for (const record of records) frame.target.push(record);
+    }
     frame.run = [];
     frame.runChars = 0;
     frame.runStart = -1;
+    frame.runRecords = 0;
   }
 
   private close(i: number): number {

@@ -171,7 +171,7 @@ function typeProblems(table: BackupTableName, rows: Json[], types: ReturnType<ty
     }
     for (const field of REFERENCES) {
       const value = row[field];
-      if (value !== undefined && typeof value !== 'string' && !(typeof value === 'number' && Number.isFinite(value))) {
+      if (value !== undefined && value !== null && typeof value !== 'string' && !(typeof value === 'number' && Number.isFinite(value))) {
         problems.push(`${table}.${field} = ${String(value)}`);
       }
     }
