@@ -171,8 +171,11 @@ export class BackupTextReader {
   private result: Record<string, unknown> = {};
   /** Characters read in earlier pieces. */
   private offset = 0;
+  /** Whether this piece's records were wagered on (`wager`), once a piece. */
+  private wagered = false;
 
   push(text: string): void {
+    this.wagered = false;
     if (this.state === 'whole') {
       this.whole.push(text);
     } else {
@@ -319,7 +322,8 @@ export class BackupTextReader {
         frame.element = undefined;
         frame.state = 'next';
         i = stop;
-        if (frame.runChars + (i - frame.runStart) >= RECORDS_TEXT_AT_ONCE) this.flushRun(frame, text, i);
+        // Before the piece's wager on its records, the run so far is read on its own.
+        if (!this.wagered || frame.runChars + (i - frame.runStart) >= RECORDS_TEXT_AT_ONCE) this.flushRun(frame, text, i);
         continue;
       }
       const code = text.charCodeAt(i);
@@ -340,6 +344,15 @@ export class BackupTextReader {
       } else if (!startsAValue(code)) {
         throw this.unexpected(text, i);
       } else {
+        if (!this.wagered && frame.runStart < 0) {
+          this.wagered = true;
+          const end = this.wager(frame, text, i);
+          if (end > 0) {
+            i = end;
+            frame.state = 'next';
+            continue;
+          }
+        }
         if (frame.runStart < 0) {
           frame.runStart = i;
           frame.runPosition = this.offset + i;
@@ -355,6 +368,28 @@ export class BackupTextReader {
       frame.runStart = 0;
     }
     return n;
+  }
+
+  /**
+   * The records of the piece from `from` up to its last comma after a «}»: JSON.parse reads them
+   * at once when that comma stands between two records of the list (a text that is a list once
+   * put between brackets ends at no other place), and the scan above then only finds the ends of
+   * the records around the piece's edges. Where it does not (the comma inside a text or a
+   * record, a fault), the scan reads the piece. Answers the comma's place, or -1.
+   */
+  private wager(frame: ListFrame, text: string, from: number): number {
+    const comma = text.lastIndexOf(',');
+    let before = comma - 1;
+    while (before > from && isSpace(text.charCodeAt(before))) before -= 1;
+    if (comma <= from || text.charCodeAt(before) !== Code.CloseObject) return -1;
+    let records: unknown[];
+    try {
+      records = JSON.parse(['[', text.slice(from, comma), ']'].join('')) as unknown[];
+    } catch {
+      return -1;
+    }
+    for (const record of records) frame.target.push(record);
+    return comma;
   }
 
   /** Hands the run's records, up to `stop`, to JSON.parse. */
