@@ -4,8 +4,7 @@ import { reloadApplication } from '../bridge/shell';
 import { backupDateText } from './backupDate';
 import { downloadBackup, exportBackup } from './exportBackup';
 import { holdUntilReload } from './reloadHold';
-import { restoreBackup } from './restoreBackup';
-import { validateBackup } from './validateBackup';
+import { prepareRestore, writeRestore } from './restoreBackup';
 
 export const RELOAD_DELAY_MS = 900;
 export const RESTORED_MESSAGE = 'Restauration terminée. L’application va se recharger.';
@@ -36,21 +35,22 @@ export async function createBackup(database: ShopDatabase = db): Promise<string>
 }
 
 /**
- * Restores parsed file content once the user has agreed: validates it (a refusal is thrown and
- * nothing is asked), names the backup's date in the question, replaces the data, holds every
- * action and reloads the interface shortly after. Answers the panel's message, or undefined
- * when the user said no.
+ * Restores parsed file content once the user has agreed: validates and cleans it first (a
+ * refusal is thrown and nothing is asked), names the backup's date in the question, replaces
+ * the data, holds every action and reloads the interface shortly after. Answers the panel's
+ * message, or undefined when the user said no.
  */
 export async function restoreParsedBackup(
   content: unknown,
   database: ShopDatabase = db,
 ): Promise<string | undefined> {
-  const backup = validateBackup(content);
+  const prepared = prepareRestore(content);
+  const { backup } = prepared;
   const question =
     `Restaurer la sauvegarde du ${backupDateText(backup.exportedAt)} ?\n\n` +
     'Attention : les données actuelles seront remplacées par celles de cette sauvegarde.';
   if (!(await askConfirmation(question))) return undefined;
-  await restoreBackup(backup, database);
+  await writeRestore(prepared, database);
   holdUntilReload();
   setTimeout(() => reloadApplication('restored'), RELOAD_DELAY_MS);
   return RESTORED_MESSAGE;

@@ -44,6 +44,11 @@ const TEXTS: readonly [string, string][] = [
     personnel: [null, 7, -0, 1e999, 'texte', true, [1, [2, {}]], {}],
     config: [],
   })],
+  ['texts full of escapes, with runs of backslashes before quotes', backupText({
+    products: [{ id: 1, notes: `${'\n'.repeat(300)}\\"${'\\'.repeat(9)}"\\\\\u00e9\t"` }, { id: 2, name: '\\'.repeat(33) }],
+    config: ['\\', '\\"', { k: '"\\"\\' }],
+  })],
+  ['escapes in keys and top-level texts', '{"ex\\"port\\\\":"a\\\\\\"b\\\\","tables":{"p\\\\":["\\\\"]}}'],
   ['members in another order, compact', '{"tables":{"sales":[{"id":1}],"b":{"x":[1]},"c":"t","d":[]},"appCode":"QUIRELMA","backupVersion":1}'],
   ['twins: the later wins at the earlier place', '{"a":1,"tables":{"p":[1],"p":[2,3]},"a":2,"tables":{"q":[4]}}'],
   ['«__proto__» members as own data', '{"__proto__":{"x":1},"tables":{"__proto__":[1],"toString":[2]}}'],

@@ -32,22 +32,25 @@ function defineMember(target: Record<string, unknown>, key: string, value: unkno
 }
 
 /**
- * Where the next backslash of the piece of text being read lies at or after a place: texts are
- * crossed with indexOf, and a backslash is rare, so its place is looked for once and kept.
+ * Where the text that is open at `from` closes: the first quote after it that follows an even
+ * run of backslashes (the run counted back no further than `from`, whose own character is never
+ * escaped); -1 when the piece ends first. Only the quotes and the backslashes just before them are
+ * looked at, so a text full of escapes costs one native search, not one search per escape.
  */
-class Backslashes {
-  private text = '';
-  private next = -1;
-
-  reset(text: string): void {
-    this.text = text;
-    this.next = text.indexOf('\\');
+function closingQuote(text: string, from: number): number {
+  for (let quote = text.indexOf('"', from); quote >= 0; quote = text.indexOf('"', quote + 1)) {
+    let before = quote;
+    while (before > from && text.charCodeAt(before - 1) === Code.Backslash) before -= 1;
+    if ((quote - before) % 2 === 0) return quote;
   }
+  return -1;
+}
 
-  at(from: number): number {
-    if (this.next >= 0 && this.next < from) this.next = this.text.indexOf('\\', from);
-    return this.next;
-  }
+/** Whether the piece ends on a backslash that escapes the next piece's first character. */
+function endsEscaping(text: string, from: number): boolean {
+  let before = text.length;
+  while (before > from && text.charCodeAt(before - 1) === Code.Backslash) before -= 1;
+  return (text.length - before) % 2 === 1;
 }
 
 /** What matters between texts inside a nested value; the rest (indentation, numbers, words) is JSON.parse's. */
@@ -61,7 +64,7 @@ class ValueEnd {
   private escaped = false;
 
   /** The index just past the value's end in `text`, scanning from `from`; -1 when it goes on past the text. */
-  scan(text: string, from: number, backslashes: Backslashes): number {
+  scan(text: string, from: number): number {
     let i = from;
     if (this.kind === undefined) {
       const first = text.charCodeAt(i);
@@ -91,15 +94,12 @@ class ValueEnd {
     }
     while (i < n) {
       if (this.inText) {
-        const quote = text.indexOf('"', i);
-        const backslash = backslashes.at(i);
-        if (backslash >= 0 && (quote < 0 || backslash < quote)) {
-          // The escaped character is skipped, in the next piece when this one ends with the backslash.
-          i = backslash + 2;
-          if (i > n) this.escaped = true;
-          continue;
+        const quote = closingQuote(text, i);
+        if (quote < 0) {
+          // The character escaped by a backslash that ends this piece is skipped in the next one.
+          this.escaped = endsEscaping(text, i);
+          return -1;
         }
-        if (quote < 0) return -1;
         this.inText = false;
         i = quote + 1;
         if (this.kind === 'text') return i;
@@ -147,6 +147,8 @@ interface ListFrame {
    */
   run: string[];
   runChars: number;
+  /** Records in the run. */
+  runRecords: number;
   runStart: number;
   runPosition: number;
 }
@@ -169,13 +171,14 @@ export class BackupTextReader {
   private result: Record<string, unknown> = {};
   /** Characters read in earlier pieces. */
   private offset = 0;
-  private backslashes = new Backslashes();
+  /** Whether this piece's records were wagered on (`wager`), once a piece. */
+  private wagered = false;
 
   push(text: string): void {
+    this.wagered = false;
     if (this.state === 'whole') {
       this.whole.push(text);
     } else {
-      this.backslashes.reset(text);
       this.read(text);
     }
     this.offset += text.length;
@@ -248,7 +251,7 @@ export class BackupTextReader {
 
   private continueCapture(text: string, from: number): number {
     const capture = this.capture!;
-    const end = capture.end.scan(text, from, this.backslashes);
+    const end = capture.end.scan(text, from);
     if (end < 0) {
       capture.parts.push(text.slice(from));
       return text.length;
@@ -293,7 +296,7 @@ export class BackupTextReader {
           const rows: unknown[] = [];
           defineMember(frame.target, frame.key, rows);
           this.frames.push({
-            kind: 'list', target: rows, state: 'first', element: undefined, run: [], runChars: 0, runStart: -1, runPosition: 0,
+            kind: 'list', target: rows, state: 'first', element: undefined, run: [], runChars: 0, runRecords: 0, runStart: -1, runPosition: 0,
           });
           return i + 1;
         }
@@ -314,12 +317,13 @@ export class BackupTextReader {
     let i = from;
     while (i < n) {
       if (frame.element) {
-        const stop = frame.element.scan(text, i, this.backslashes);
+        const stop = frame.element.scan(text, i);
         if (stop < 0) break;
         frame.element = undefined;
         frame.state = 'next';
         i = stop;
-        if (frame.runChars + (i - frame.runStart) >= RECORDS_TEXT_AT_ONCE) this.flushRun(frame, text, i);
+        // Before the piece's wager on its records, the run so far is read on its own.
+        if (!this.wagered || frame.runChars + (i - frame.runStart) >= RECORDS_TEXT_AT_ONCE) this.flushRun(frame, text, i);
         continue;
       }
       const code = text.charCodeAt(i);
@@ -340,11 +344,21 @@ export class BackupTextReader {
       } else if (!startsAValue(code)) {
         throw this.unexpected(text, i);
       } else {
+        if (!this.wagered && frame.runStart < 0) {
+          this.wagered = true;
+          const end = this.wager(frame, text, i);
+          if (end > 0) {
+            i = end;
+            frame.state = 'next';
+            continue;
+          }
+        }
         if (frame.runStart < 0) {
           frame.runStart = i;
           frame.runPosition = this.offset + i;
         }
         frame.element = new ValueEnd();
+        frame.runRecords += 1;
       }
     }
     // The piece ends inside the list: the run goes on in the next one.
@@ -356,15 +370,44 @@ export class BackupTextReader {
     return n;
   }
 
+  /**
+   * The records of the piece from `from` up to its last comma after a «}»: JSON.parse reads them
+   * at once when that comma stands between two records of the list (a text that is a list once
+   * put between brackets ends at no other place), and the scan above then only finds the ends of
+   * the records around the piece's edges. Where it does not (the comma inside a text or a
+   * record, a fault), the scan reads the piece. Answers the comma's place, or -1.
+   */
+  private wager(frame: ListFrame, text: string, from: number): number {
+    const comma = text.lastIndexOf(',');
+    let before = comma - 1;
+    while (before > from && isSpace(text.charCodeAt(before))) before -= 1;
+    if (comma <= from || text.charCodeAt(before) !== Code.CloseObject) return -1;
+    let records: unknown[];
+    try {
+      records = JSON.parse(['[', text.slice(from, comma), ']'].join('')) as unknown[];
+    } catch {
+      return -1;
+    }
+    for (const record of records) frame.target.push(record);
+    return comma;
+  }
+
   /** Hands the run's records, up to `stop`, to JSON.parse. */
   private flushRun(frame: ListFrame, text: string, stop: number): void {
     if (frame.runStart < 0) return;
     frame.run.push(text.slice(frame.runStart, stop));
-    const records = this.parsed(`[${frame.run.join('')}]`, frame.runPosition) as unknown[];
-    for (const record of records) frame.target.push(record);
+    if (frame.runRecords === 1) {
+      // A record alone (a large one, most often) is read from its own text, without a copy of it.
+      frame.target.push(this.parsed(frame.run.length === 1 ? frame.run[0] : frame.run.join(''), frame.runPosition));
+    } else {
+      // One join makes one flat text: JSON.parse reads a text glued with «+» about twice as slowly.
+      const records = this.parsed(['[', ...frame.run, ']'].join(''), frame.runPosition) as unknown[];
+      for (const record of records) frame.target.push(record);
+    }
     frame.run = [];
     frame.runChars = 0;
     frame.runStart = -1;
+    frame.runRecords = 0;
   }
 
   private close(i: number): number {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { backupFilePieces } from './backupText';
 import { buildShopRecords } from './shopFixture';
 
@@ -65,5 +65,39 @@ describe('backupFilePieces', () => {
     cycle.self = cycle;
     const pieces = backupFilePieces({ appCode: 'VELORANE', tables: { products: [cycle] } });
     expect(() => [...pieces]).toThrow(TypeError);
+  });
+});
+
+// The engine's longest string is about 2^29 characters: a file, or a single record, can be longer.
+// Here JSON.stringify refuses, as the engine does past its limit, any text longer than 2^21
+// characters, so that records of a MB or two show what a shop of very large records meets.
+describe('backupFilePieces past the longest string', () => {
+  const LIMIT = 1 << 21;
+  const stringify = JSON.stringify;
+  beforeEach(() => {
+    vi.spyOn(JSON, 'stringify').mockImplementation((...args: Parameters<typeof JSON.stringify>) => {
+      const text = stringify(...args) as string | undefined;
+      if (text !== undefined && text.length > LIMIT) throw new RangeError('Invalid string length');
+      return text as string;
+    });
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  const textOf = (value: unknown) => Buffer.from(stringify(value, null, 2), 'utf8');
+
+  it('writes records of a few hundred kB whose file is longer than the longest string, exactly', () => {
+    // A control character is one character in the store and six in the file («\u0001»).
+    const rows = Array.from({ length: 12 }, (_, index) => ({ id: index + 1, notes: `${index}${'\u0001'.repeat(50_000)}é` }));
+    const backup = { appCode: 'VELORANE', backupVersion: 1, tables: { manualInventories: rows, config: [{ id: 1 }] } };
+    expect(() => JSON.stringify(backup, null, 2)).toThrow(RangeError);
+    expect(Buffer.concat([...backupFilePieces(backup)]).equals(textOf(backup))).toBe(true);
+  });
+
+  it('writes one record longer than the longest string a member at a time, its long text in slices', () => {
+    // The character outside the Basic Multilingual Plane straddles the end of the first slice.
+    const logo = `${'\u0001'.repeat((1 << 18) - 1)}💄${'\u0001'.repeat(100_000)}${'\n'.repeat(100_000)}`;
+    const backup = { tables: { config: [{ id: 1, logo, shopName: 'x', list: [{ logo }] }], personnel: [] } };
+    expect(() => JSON.stringify(backup.tables.config[0], null, 2)).toThrow(RangeError);
+    expect(Buffer.concat([...backupFilePieces(backup)]).equals(textOf(backup))).toBe(true);
   });
 });

@@ -1,19 +1,26 @@
 // The backup file's text, written in pieces. A five-year shop's file is longer than the longest
 // string the engine can make, so the text is never made whole: the file, its tables and each
-// table's list are written member by member, the records a few hundred at a time, and the text
+// table's list are written member by member, the records about a MiB of text at a time, and the text
 // leaves as UTF-8 pieces of a few MiB. Their concatenation is, byte for byte, the UTF-8 of
 // JSON.stringify(value, null, 2): two spaces a level, dates as their ISO texts, not-a-number as
-// null, absent fields left out, non-ASCII characters as themselves, no final line break.
+// null, absent fields left out, non-ASCII characters as themselves, no final line break. Records
+// are gathered by the length of their text, never by their number, and a value too long to be
+// one text (a record of a few hundred MB, a long note full of escapes) is written member by
+// member, a long text in slices: whatever the store holds can be written.
 
 /** Characters of text in each piece: a few MiB once encoded. */
 export const PIECE_CHARS = 4 << 20;
-/** Records written by one JSON.stringify: long enough to cost little, short enough to stay small. */
-const RECORDS_AT_ONCE = 500;
+/** Text of records gathered before it leaves: long enough to cost little, short enough to stay small. */
+const GROUP_CHARS = 1 << 20;
+/** Characters of a long text escaped at once. */
+const TEXT_SLICE_CHARS = 1 << 18;
 /** The file (0), its tables (1) and each table's list (2) are written member by member. */
 const DEEPEST_WRITTEN_BY_MEMBER = 2;
 
 type Container = Record<string, unknown> | unknown[];
 
+const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
+const isLowSurrogate = (code: number) => code >= 0xdc00 && code <= 0xdfff;
 const pad = (depth: number) => '  '.repeat(depth);
 
 /** Lines after the first of a value's own text, moved in to where it stands. */
@@ -30,17 +37,52 @@ function writtenByMember(value: unknown): value is Container {
   return tag !== '[object Number]' && tag !== '[object String]' && tag !== '[object Boolean]' && tag !== '[object BigInt]';
 }
 
+const TOO_LONG = Symbol('too long');
+
+/** JSON.stringify(value, null, 2), or TOO_LONG when its text would be longer than the engine's longest string. */
+function wholeText(value: unknown): string | undefined | typeof TOO_LONG {
+  try {
+    return JSON.stringify(value, null, 2) as string | undefined;
+  } catch (error) {
+    // Only the length fails with a RangeError here; a cycle or a big integer is a TypeError.
+    if (error instanceof RangeError) return TOO_LONG;
+    throw error;
+  }
+}
+
 function* listText(list: unknown[], depth: number): Generator<string> {
   if (list.length === 0) {
     yield '[]';
     return;
   }
   yield '[';
-  for (let start = 0; start < list.length; start += RECORDS_AT_ONCE) {
-    // "[\n  a,\n  b\n]" without its brackets is "\n  a,\n  b": the records at one level in.
-    const text = JSON.stringify(list.slice(start, start + RECORDS_AT_ONCE), null, 2);
-    yield (start === 0 ? '' : ',') + indented(text.slice(1, -2), depth);
+  const inner = `\n${pad(depth + 1)}`;
+  let group: string[] = [];
+  let chars = 0;
+  let first = true;
+  // "[\n  a,\n  b\n]" without its brackets is "\n  a,\n  b": the elements at one level in.
+  const gathered = () => {
+    const text = (first ? '' : ',') + indented(`\n${group.join(',\n')}`, depth + 1);
+    first = false;
+    group = [];
+    chars = 0;
+    return text;
+  };
+  for (const element of list) {
+    const text = wholeText(element);
+    if (text === TOO_LONG) {
+      if (group.length > 0) yield gathered();
+      yield `${first ? '' : ','}${inner}`;
+      first = false;
+      yield* longValueText(element, depth + 1);
+      continue;
+    }
+    // In a list, what has no text (undefined, a function) is written as null.
+    group.push(text ?? 'null');
+    chars += (text ?? 'null').length;
+    if (chars >= GROUP_CHARS) yield gathered();
   }
+  if (group.length > 0) yield gathered();
   yield `\n${pad(depth)}]`;
 }
 
@@ -54,10 +96,15 @@ function* objectText(record: Record<string, unknown>, depth: number): Generator<
       yield head;
       yield* containerText(value, depth + 1);
     } else {
-      const text = JSON.stringify(value, null, 2) as string | undefined;
+      const text = wholeText(value);
       // Functions, symbols and undefined have no text: JSON.stringify leaves such members out.
       if (text === undefined) continue;
-      yield head + indented(text, depth + 1);
+      if (text === TOO_LONG) {
+        yield head;
+        yield* longValueText(value, depth + 1);
+      } else {
+        yield head + indented(text, depth + 1);
+      }
     }
     members += 1;
   }
@@ -68,17 +115,48 @@ function containerText(value: Container, depth: number): Generator<string> {
   return Array.isArray(value) ? listText(value, depth) : objectText(value, depth);
 }
 
+/** What JSON.stringify writes in place of a value: its toJSON's result, a boxed value's own. */
+function jsonValueOf(value: unknown): unknown {
+  if (typeof value !== 'object' || value === null) return value;
+  const toJSON = (value as { toJSON?: unknown }).toJSON;
+  if (typeof toJSON === 'function') return jsonValueOf((toJSON as (key: string) => unknown).call(value, ''));
+  if (value instanceof Number) return Number(value);
+  if (value instanceof String) return String(value);
+  if (value instanceof Boolean) return value.valueOf();
+  return value;
+}
+
+/** A text in slices, each escaped by JSON.stringify; a cut never parts the two halves of a character. */
+function* longStringText(text: string): Generator<string> {
+  yield '"';
+  for (let at = 0; at < text.length; ) {
+    let end = Math.min(text.length, at + TEXT_SLICE_CHARS);
+    if (end < text.length && isHighSurrogate(text.charCodeAt(end - 1)) && isLowSurrogate(text.charCodeAt(end))) end -= 1;
+    yield (JSON.stringify(text.slice(at, end)) as string).slice(1, -1);
+    at = end;
+  }
+  yield '"';
+}
+
+/** A value whose text is longer than one string can be: written member by member, a text in slices. */
+function* longValueText(value: unknown, depth: number): Generator<string> {
+  const own = jsonValueOf(value);
+  if (typeof own === 'string') yield* longStringText(own);
+  else if (typeof own === 'object' && own !== null) yield* containerText(own as Container, depth);
+  else yield JSON.stringify(own) ?? 'null';
+}
+
+
 /** The text of JSON.stringify(value, null, 2), in parts. */
 function* textParts(value: unknown): Generator<string> {
   if (writtenByMember(value)) {
     yield* containerText(value, 0);
     return;
   }
-  const text = JSON.stringify(value, null, 2) as string | undefined;
-  if (text !== undefined) yield text;
+  const text = wholeText(value);
+  if (text === TOO_LONG) yield* longValueText(value, 0);
+  else if (text !== undefined) yield text;
 }
-
-const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
 
 /**
  * Text parts as UTF-8 pieces of about `pieceChars` characters each. A cut never falls between

@@ -1,3 +1,6 @@
+// The backup file's format, shared by the backup, the restore and the bridge's file members: it
+// imports from neither, so the bridge and the backup both depend on it and not on each other.
+import { todayIsoDate } from '../store/formatters';
 import { TABLE_NAMES } from '../store/tables';
 
 export const APP_CODE = 'VELORANE';
@@ -32,4 +35,9 @@ export function sanitizeFileStem(value: unknown): string {
     .replace(/[^A-Za-z0-9_-]+/g, '_')
     .replace(/^_+|_+$/g, '');
   return stem === '' ? APP_CODE : stem;
+}
+
+/** The name proposed for a backup written today (the UTC day), by the save dialog or the download. */
+export function backupFileName(): string {
+  return `${sanitizeFileStem(BACKUP_FILE_STEM)}_sauvegarde_${todayIsoDate()}${BACKUP_FILE_SUFFIX}`;
 }

@@ -1,7 +1,6 @@
 import { db, type ShopDatabase } from '../store';
-import { backupFileName } from '../bridge/brivantoApp';
 import { backupFilePieces } from './backupText';
-import { APP_CODE, BACKUP_TABLES, BACKUP_VERSION, type BackupFile, type BackupRecord } from './constants';
+import { APP_CODE, BACKUP_TABLES, BACKUP_VERSION, backupFileName, type BackupFile, type BackupRecord } from './constants';
 
 /**
  * Every record of the eleven tables, each in ascending `id`, read in one read-only transaction:

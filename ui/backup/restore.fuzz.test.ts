@@ -1,5 +1,6 @@
 // Ten thousand damaged backup files: flipped bytes, truncated text, wrong types at every field,
-// huge numbers and deep nesting. The file reader reads each text, cut into pieces anywhere, as
+// huge numbers and deep nesting; then files whose texts are full of escapes and whose records
+// run to megabytes, written by the file writer and read back by the reader. The file reader reads each text, cut into pieces anywhere, as
 // JSON.parse reads it whole. None may crash the clean-up; what it keeps is always of the type
 // the screens read; a sample goes through the real restore, where a refusal must leave the stored
 // bytes as they were and an acceptance must leave tables that every read opens and that take new
@@ -10,6 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { SCHEMA_VERSIONS, ShopDatabase } from '../store';
 import { freshDatabase, readRawDatabase } from '../store/testing';
 import { readBackupContent } from './backupReader';
+import { backupFilePieces } from './backupText';
 import { BACKUP_TABLES, type BackupTableName } from './constants';
 import { exportBackup } from './exportBackup';
 import { BACKUP_DATE_FIELDS, reviveDates } from './reviveDates';
@@ -129,7 +131,10 @@ async function readOrUndefined(text: string, random: ReturnType<typeof generator
   }
 }
 
-/** Per table, the fields that hold numbers and texts in the undamaged shop (dates and ids aside). */
+/** Ids of other records: numbers, or texts as the ids they name may be. */
+const REFERENCES = new Set(['productId', 'saleId', 'contactId', 'customerId', 'shiftId', 'referenceId']);
+
+/** Per table, the fields that hold numbers and texts in the undamaged shop (dates, ids and references aside). */
 function fieldTypes(base: Json): Record<string, { numbers: Set<string>; texts: Set<string> }> {
   const types: Record<string, { numbers: Set<string>; texts: Set<string> }> = {};
   for (const table of BACKUP_TABLES) {
@@ -137,7 +142,7 @@ function fieldTypes(base: Json): Record<string, { numbers: Set<string>; texts: S
     const texts = new Set<string>();
     for (const row of (base.tables as Record<string, Json[]>)[table]) {
       for (const [field, value] of Object.entries(row)) {
-        if (field === 'id' || BACKUP_DATE_FIELDS[table].includes(field)) continue;
+        if (field === 'id' || REFERENCES.has(field) || BACKUP_DATE_FIELDS[table].includes(field)) continue;
         if (typeof value === 'number') numbers.add(field);
         if (typeof value === 'string') texts.add(field);
       }
@@ -163,6 +168,12 @@ function typeProblems(table: BackupTableName, rows: Json[], types: ReturnType<ty
     for (const field of types[table].texts) {
       const value = row[field];
       if (value !== undefined && value !== null && typeof value !== 'string') problems.push(`${table}.${field} is not a text`);
+    }
+    for (const field of REFERENCES) {
+      const value = row[field];
+      if (value !== undefined && value !== null && typeof value !== 'string' && !(typeof value === 'number' && Number.isFinite(value))) {
+        problems.push(`${table}.${field} = ${String(value)}`);
+      }
     }
     const list = table === 'credits' ? 'paymentHistory' : table === 'manualInventories' ? 'items' : undefined;
     if (list && !(Array.isArray(row[list]) && (row[list] as unknown[]).every(isRecord))) {
@@ -261,3 +272,57 @@ describe('damaged backup files', () => {
     for (const count of Object.values(outcomes)) expect(count).toBeGreaterThan(0);
   }, 180_000);
 });
+
+// Characters that JSON writes as escapes, and those around them that a reader may trip on.
+const ESCAPE_PIECES = ['\n', '"', '\\', '\\"', '\u0001', '\t', '\ud800', '\udc00', '💄', 'é', '/', 'u', ' ', '}', ']'];
+
+/** A text of `length` pieces, mostly escapes, in runs of the same piece as often as not. */
+function escapeText(random: ReturnType<typeof generator>, length: number): string {
+  const parts: string[] = [];
+  while (parts.length < length) {
+    const piece = random.pick(ESCAPE_PIECES);
+    const run = random.next() < 0.5 ? 1 : 1 + random.int(2000);
+    for (let i = 0; i < run && parts.length < length; i += 1) parts.push(piece);
+  }
+  return parts.join('');
+}
+
+describe('escape-heavy files and records of megabytes', () => {
+  const FILES = 30;
+  let database: ShopDatabase;
+  beforeAll(async () => {
+    database = await freshDatabase(undefined, { name: `${NAME}-escapes` });
+  });
+  afterAll(() => database.close());
+
+  it(`write and read back as JSON.parse reads them, cut anywhere, and restore as they were (${FILES} files)`, async () => {
+    const random = generator(2026);
+    const problems: string[] = [];
+    for (let run = 0; run < FILES; run += 1) {
+      // One record of one or two MB, many small ones, texts of escapes in keys and values.
+      const shop = buildShopRecords(5 + random.int(40), run);
+      for (const table of BACKUP_TABLES) {
+        for (const row of shop[table] as Json[]) {
+          if (random.next() < 0.3) row.comment = escapeText(random, random.int(300));
+          if (random.next() < 0.05) row[escapeText(random, 1 + random.int(8))] = escapeText(random, random.int(50));
+        }
+      }
+      const large = random.pick(shop.stockMovements) as Json;
+      large.comment = escapeText(random, 300_000 + random.int(300_000));
+      const backup = { appCode: 'VELORANE', backupVersion: 1, exportedAt: escapeText(random, 20), tables: shop };
+      const pieces = [...backupFilePieces(backup, 1 + random.int(1 << 16))];
+      const text = Buffer.concat(pieces).toString('utf8');
+      const expected = JSON.parse(text) as Json;
+      if (text !== JSON.stringify(backup, null, 2)) problems.push(`file ${run}: the writer differs from JSON.stringify`);
+      if (!isDeepStrictEqual(await readOrUndefined(text, random), expected)) problems.push(`file ${run}: the reader differs from JSON.parse`);
+      if (run % 10 !== 0) continue;
+      await restoreBackup(expected, database);
+      const movements = await database.stockMovements.toArray();
+      if (!isDeepStrictEqual(movements.map((row) => row.comment), (expected.tables as Record<string, Json[]>).stockMovements.map((row) => row.comment))) {
+        problems.push(`file ${run}: the restored comments differ`);
+      }
+    }
+    expect(problems.slice(0, 10)).toEqual([]);
+  }, 180_000);
+});
+

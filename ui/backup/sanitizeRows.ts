@@ -1,6 +1,6 @@
 import { CREDIT_STATUSES } from '../store';
 import type { BackupTableName } from './constants';
-import { clampedNumberOf, isMissing, isPlainRecord, isUnset, numberOf, textOf } from './values';
+import { clampedNumberOf, isMissing, isPlainRecord, isUnset, keyOf, numberOf, textOf } from './values';
 
 type Row = Record<string, unknown>;
 
@@ -10,6 +10,10 @@ type Row = Record<string, unknown>;
  * something the screens can add up and write out.
  */
 interface FieldKinds {
+  /** Every record has them: ids of other records, read by the rule of the ids themselves (0 when missing). */
+  references?: readonly string[];
+  /** Only some records have them: a present one is read as `references` are. */
+  optionalReferences?: readonly string[];
   /** Every record has them: anything but a finite number becomes its number (0 when missing). */
   numbers?: readonly string[];
   /** Only some records have them: a present value that is not a finite number becomes its number. */
@@ -22,19 +26,21 @@ interface FieldKinds {
 
 const FIELD_KINDS: Readonly<Record<BackupTableName, FieldKinds>> = {
   products: { texts: ['name', 'unit'], optionalTexts: ['otherUnit'] },
-  stockMovements: { numbers: ['productId'], texts: ['type', 'comment'] },
+  stockMovements: { references: ['productId'], texts: ['type', 'comment'] },
   contacts: { numbers: ['balance'], texts: ['name', 'type'], optionalTexts: ['phone', 'address'] },
   sales: {
-    numbers: ['totalAmount', 'totalProfit', 'shiftId'],
-    optionalNumbers: ['customerId'],
+    numbers: ['totalAmount', 'totalProfit'],
+    references: ['shiftId'],
+    optionalReferences: ['customerId'],
     texts: ['paymentMethod'],
     optionalTexts: ['walkInCustomerName', 'walkInCustomerPhone', 'walkInCustomerAddress', 'paymentRef'],
   },
-  saleItems: { numbers: ['saleId', 'productId', 'quantity', 'priceAtSale', 'costAtSale', 'profitAtSale'] },
-  credits: { numbers: ['contactId'], texts: ['type', 'description'] },
+  saleItems: { references: ['saleId', 'productId'], numbers: ['quantity', 'priceAtSale', 'costAtSale', 'profitAtSale'] },
+  credits: { references: ['contactId'], texts: ['type', 'description'] },
   financialTransactions: {
-    numbers: ['amount', 'shiftId'],
-    optionalNumbers: ['referenceId'],
+    numbers: ['amount'],
+    references: ['shiftId'],
+    optionalReferences: ['referenceId'],
     texts: ['type', 'category', 'description'],
     optionalTexts: ['referenceType'],
   },
@@ -49,7 +55,14 @@ const FIELD_KINDS: Readonly<Record<BackupTableName, FieldKinds>> = {
 
 const isFiniteNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
+/** A reference as the id it names is stored: a number, or a text that no number reads from. */
+const referenceOf = (value: unknown) => (typeof value === 'string' ? keyOf(value) : isFiniteNumber(value) ? value : numberOf(value));
+
 function cleanKinds(row: Row, kinds: FieldKinds): void {
+  for (const field of kinds.references ?? []) row[field] = referenceOf(row[field]);
+  for (const field of kinds.optionalReferences ?? []) {
+    if (!isMissing(row[field])) row[field] = referenceOf(row[field]);
+  }
   for (const field of kinds.numbers ?? []) {
     if (!isFiniteNumber(row[field])) row[field] = numberOf(row[field]);
   }
@@ -123,16 +136,29 @@ const TABLE_CLEANUP: Partial<Record<BackupTableName, (row: Row) => void>> = {
 };
 
 /**
- * The revived rows of a table as they will be stored: rows that are not records go; of rows
- * sharing a numeric `id` only the last stays, at its own place; every row is a cleaned copy.
+ * The revived rows of a table as they will be stored: rows that are not records go; a text `id`
+ * that reads as a number no other row has becomes that number; of rows sharing a numeric `id` only the last stays, at its
+ * own place; every row is a cleaned copy.
  */
 export function sanitizeRows(table: BackupTableName, rows: readonly unknown[]): Row[] {
   const kept: (Row | undefined)[] = [];
   const placeOfId = new Map<number, number>();
   const tableCleanup = TABLE_CLEANUP[table];
+  const rowsWithId = new Map<number, number>();
+  for (const row of rows) {
+    const id = isPlainRecord(row) ? row.id : undefined;
+    const number = typeof id === 'string' ? keyOf(id) : id;
+    if (typeof number === 'number') rowsWithId.set(number, (rowsWithId.get(number) ?? 0) + 1);
+  }
   for (const row of rows) {
     if (!isPlainRecord(row)) continue;
     const copy: Row = { ...row };
+    // A text id that reads as a number is the store's own kind of id, and its references follow
+    // it; unless another row of the table has that number already, whose record it would replace.
+    if (typeof copy.id === 'string') {
+      const id = keyOf(copy.id);
+      if (typeof id === 'number' && rowsWithId.get(id) === 1) copy.id = id;
+    }
     if (typeof copy.id === 'number') {
       const earlier = placeOfId.get(copy.id);
       if (earlier !== undefined) kept[earlier] = undefined;

@@ -19,6 +19,18 @@ export function numberOf(value: unknown): number {
   return Number.isFinite(number) ? number : 0;
 }
 
+/**
+ * An id or a reference to one as the restore stores it: a text that reads as a decimal number
+ * becomes that number, as the store's own ids are; any other text stays a text. Ids and the
+ * references to them go through this one rule, so that both come out numbers or both texts.
+ */
+export function keyOf(value: string): number | string {
+  const trimmed = value.trim();
+  if (!DECIMAL.test(trimmed)) return value;
+  const number = Number(trimmed);
+  return Number.isFinite(number) ? number : value;
+}
+
 /** The greater of 0 and the number of the value. */
 export function clampedNumberOf(value: unknown): number {
   return Math.max(0, numberOf(value));

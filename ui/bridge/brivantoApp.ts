@@ -1,15 +1,6 @@
-import {
-  ACCEPTED_APP_CODES,
-  APP_CODE,
-  BACKUP_FILE_STEM,
-  BACKUP_FILE_SUFFIX,
-  BACKUP_VERSION,
-  sanitizeFileStem,
-  type BackupFile,
-} from '../backup/constants';
+import { ACCEPTED_APP_CODES, APP_CODE, BACKUP_VERSION, backupFileName, type BackupFile } from '../backup/constants';
 import { readBackupContent } from '../backup/backupReader';
 import { backupFilePieces } from '../backup/backupText';
-import { todayIsoDate } from '../store/formatters';
 import type { DialogFilter } from './host/dialog';
 import { isDesktopShell } from './shell';
 
@@ -56,10 +47,6 @@ function failureMessage(failure: unknown, fallback: string): string {
     if (typeof message === 'string' && message !== '') return message;
   }
   return fallback;
-}
-
-export function backupFileName(): string {
-  return `${sanitizeFileStem(BACKUP_FILE_STEM)}_sauvegarde_${todayIsoDate()}${BACKUP_FILE_SUFFIX}`;
 }
 
 /** The backup as written: identity and time set anew, keys where the caller had them. */

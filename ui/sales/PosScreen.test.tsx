@@ -29,6 +29,20 @@ const tile = (name: string) => screen.getByRole('button', { name: new RegExp(nam
 const postButton = () => screen.getByRole('button', { name: /Valider la Transaction|Enregistrer Modification/ });
 
 describe('PosScreen', () => {
+  it('lists in the history the sales a restore left without a date, after the dated ones', async () => {
+    const sale = { totalProfit: 0, isSpecialCustomerProfit: false, paymentMethod: 'ESPECE' as const, isCredit: false, shiftId: 1 };
+    await db.sales.bulkAdd([
+      { ...sale, date: 'demain' as never, totalAmount: 300 },
+      { ...sale, date: new Date(Date.UTC(2026, 4, 31, 10)), totalAmount: 100 },
+      { ...sale, date: undefined as never, totalAmount: 400 },
+      { ...sale, date: new Date(Date.UTC(2026, 5, 1, 10)), totalAmount: 200 },
+    ]);
+    render(<PosScreen />);
+    const rows = screen.getByTestId('history-rows');
+    await waitFor(() => expect(within(rows).getAllByRole('row')).toHaveLength(4));
+    expect(within(rows).getAllByRole('row').map((row) => row.lastElementChild?.textContent)).toEqual(['200 Ar', '100 Ar', '400 Ar', '300 Ar']);
+  });
+
   it('offers nothing to sell while no shift is open', async () => {
     await db.products.add(productRecord({ name: 'Crème A', currentStock: 0.5 }));
     await db.products.add(productRecord({ name: 'Savon vide', currentStock: 0 }));

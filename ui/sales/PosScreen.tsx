@@ -9,6 +9,7 @@ import {
   useIndexOrder,
   useIndexRange,
   useTableRows,
+  useUnindexedRows,
   type Contact,
   type InvoiceFormat,
   type Sale,
@@ -16,7 +17,7 @@ import {
 } from '../store';
 import { addToCart, cartTotals, decreaseCartLine, increaseCartLine, removeCartLine, vatRateOf, type Cart, type CartProduct } from './cart';
 import { CartLines } from './CartLines';
-import { clientNamesOf, filterHistory, historySearchTexts, NEWEST_FIRST, SALE_DATES } from './history';
+import { clientNamesOf, filterHistory, HISTORY_LIMIT, historyOrder, historySearchTexts, NEWEST_FIRST, SALE_DATES } from './history';
 import { canPost, postSale } from './postSale';
 import { ProductGrid, productTiles } from './ProductGrid';
 import { EMPTY_SALE_FIELDS, postedClientId, type SaleDraft, type SaleFields } from './saleDraft';
@@ -42,7 +43,9 @@ export function PosScreen() {
   // The history without a search shows the newest sales, read by the date index: the screen does
   // not wait for the few years of sales that a search walks to be in memory.
   const newestSales = useIndexRange('sales', 'date', SALE_DATES, NEWEST_FIRST);
-  const sales = useIndexOrder('sales', 'date', 'desc').value ?? NO_ROWS;
+  const datedSales = useIndexOrder('sales', 'date', 'desc').value;
+  const undatedSales = useUnindexedRows('sales', 'date').value;
+  const sales = useMemo(() => (datedSales && undatedSales ? historyOrder(datedSales, undatedSales) : NO_ROWS), [datedSales, undatedSales]);
   const openShift = useFirstRow('shifts', isOpenShift).value;
   const config = useFirstRow('config').value;
 
@@ -78,7 +81,11 @@ export function PosScreen() {
   const historyTexts = useHistoryTexts(sales, searchTexts, historyQuery.trim() !== '');
   const searching = historyQuery.trim() !== '';
   const historyRows = useMemo(
-    () => (!searching && newestSales.ready ? newestSales.value : filterHistory(sales, historyQuery, historyTexts)),
+    // Fewer dated sales than the rows shown: the undated ones follow, once every sale is read.
+    () =>
+      !searching && newestSales.ready && (newestSales.value.length === HISTORY_LIMIT || sales.length === 0)
+        ? newestSales.value
+        : filterHistory(sales, historyQuery, historyTexts),
     [searching, newestSales, sales, historyQuery, historyTexts],
   );
 

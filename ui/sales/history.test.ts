@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Sale } from '../store';
-import { alignTexts, clientNamesOf, filterHistory, historySearchTexts, saleCustomerLabel, salePaymentLabel } from './history';
+import { alignTexts, clientNamesOf, filterHistory, historyOrder, historySearchTexts, saleCustomerLabel, salePaymentLabel } from './history';
 
 const sale = (fields: Partial<Sale> = {}): Sale & { id: number } => ({
   id: 1, date: new Date('2026-05-31T10:00:00Z'), totalAmount: 12000, totalProfit: 0, isSpecialCustomerProfit: false,
@@ -24,6 +24,17 @@ describe('the history labels', () => {
     [{ paymentMethod: 'ESPECE' as const }, 'ESPÈCE'],
   ])('writes the payment of %o as %s', (fields, label) => {
     expect(salePaymentLabel(sale(fields))).toBe(label);
+  });
+});
+
+describe('the history order', () => {
+  it('lists the dated sales newest first, then the undated ones, the higher id first', () => {
+    const dated = [sale({ id: 4, date: new Date(Date.UTC(2026, 4, 2)) }), sale({ id: 9, date: new Date(Date.UTC(2026, 4, 1)) })];
+    // The date index's reverse: texts before dates, numbers after them.
+    const byDate = [sale({ id: 2, date: 'demain' as never }), sale({ id: 7, date: 'bientôt' as never }), ...dated, sale({ id: 5, date: 3 as never })];
+    const unindexed = [sale({ id: 1, date: undefined as never }), sale({ id: 8, date: new Date(Number.NaN) })];
+    expect(historyOrder(byDate, unindexed).map((row) => row.id)).toEqual([4, 9, 8, 7, 5, 2, 1]);
+    expect(historyOrder(dated, [])).toBe(dated);
   });
 });
 

@@ -20,6 +20,23 @@ export const HISTORY_LIMIT = 80;
 export const SALE_DATES = { lower: new Date(-8.64e15), upper: new Date(8.64e15) };
 export const NEWEST_FIRST = { direction: 'desc', limit: HISTORY_LIMIT } as const;
 
+/**
+ * The history's order: the sales that have a date, newest first (the date index's reverse), then
+ * those without one (a text that reads as no date, a missing or invalid date, which a restore
+ * may bring), the higher id first, as the journal lists its undated entries. The index's own list
+ * is given back as it is when every sale has a date.
+ */
+export function historyOrder<T extends Sale & { id: number }>(byDateNewestFirst: readonly T[], unindexed: readonly T[]): readonly T[] {
+  // The index puts texts before dates and numbers after them, newest first.
+  let start = 0;
+  while (start < byDateNewestFirst.length && !(byDateNewestFirst[start].date instanceof Date)) start += 1;
+  let end = byDateNewestFirst.length;
+  while (end > start && !(byDateNewestFirst[end - 1].date instanceof Date)) end -= 1;
+  if (start === 0 && end === byDateNewestFirst.length && unindexed.length === 0) return byDateNewestFirst;
+  const undated = [...byDateNewestFirst.slice(0, start), ...byDateNewestFirst.slice(end), ...unindexed].sort((a, b) => b.id - a.id);
+  return [...byDateNewestFirst.slice(start, end), ...undated];
+}
+
 export type ClientNames = ReadonlyMap<number, string>;
 
 /** The names of the contacts of type "CLIENT", by id. */

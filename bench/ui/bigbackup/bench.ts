@@ -13,6 +13,7 @@ import { restoreBackup } from '../../../ui/backup/restoreBackup';
 import { validateBackup } from '../../../ui/backup/validateBackup';
 import { ShopDatabase, type TableName } from '../../../ui/store/db';
 import { shopSlices, sizesAt } from './fiveYears';
+import { readingRows } from './reading';
 
 const NAME = 'BenchBigBackup';
 
@@ -150,6 +151,7 @@ const bench = {
     await deleteDatabase();
   },
   years: () => years,
+  reading: (given: number) => step(() => readingRows(given)),
 };
 
 declare global {

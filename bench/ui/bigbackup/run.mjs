@@ -5,7 +5,8 @@
 // which also holds the store's engine) during each step: the save (the export's read in one
 // transaction, then the writing of the file), the reading of it back, and the restore (the
 // clean-up, then the one transaction).
-// Usage: node run.mjs [browser|shell|both]   BENCH_YEARS=1,3,5 (default 5)
+// Usage: node run.mjs [browser|shell|both] [reading]   BENCH_YEARS=1,3,5 (default 5)
+// With "reading", only the file reader beside JSON.parse, without the store (reading.ts).
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -17,7 +18,9 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '../../../ui/package.json'));
 const { chromium } = require('playwright-core');
 
-const engines = process.argv[2] && process.argv[2] !== 'both' ? [process.argv[2]] : ['browser', 'shell'];
+const engineArg = process.argv.slice(2).find((arg) => arg !== 'reading');
+const engines = engineArg && engineArg !== 'both' ? [engineArg] : ['browser', 'shell'];
+const readingOnly = process.argv.includes('reading');
 const yearsList = (process.env.BENCH_YEARS || '5').split(',').map(Number);
 const bundle = readFileSync(path.join(here, 'dist/bench.js'), 'utf8');
 
@@ -118,7 +121,28 @@ async function measured(page, host, call, arg) {
 const mib = (value) => value.toFixed(0);
 const seconds = (ms) => (ms / 1000).toFixed(1);
 
+/** The reader beside JSON.parse, for each shop age; fails the run when a ratio passes 3. */
+async function runReading(engine, page) {
+  const rows = [];
+  for (const years of yearsList) {
+    const result = await page.evaluate((given) => window.bigBackup.reading(given), years);
+    if (!result.ok) {
+      rows.push({ file: `${years}-year run`, failure: result.error });
+      process.exitCode = 1;
+      break;
+    }
+    for (const row of result.value) {
+      const within = Number(row.ratio) <= READER_RATIO;
+      if (!within) process.exitCode = 1;
+      rows.push({ ...row, [`<= ${READER_RATIO}`]: within ? 'yes' : 'NO' });
+    }
+  }
+  return rows;
+}
+const READER_RATIO = 3;
+
 async function runYears(engine, page, host, savedFile) {
+  if (readingOnly) return runReading(engine, page);
   const rows = [];
   for (const years of yearsList) {
     console.log(`\n[${engine}] ${years} an(s)`);

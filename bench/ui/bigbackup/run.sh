@@ -1,7 +1,8 @@
 #!/bin/sh
 # Big backup benchmark: builds the page with Vite, then saves and restores a shop of several years
 # in headless chromium and in the real shell (needs the built velorane-testshell and an X display).
-# Usage: ./run.sh [browser|shell|both]; BENCH_YEARS=1,3,5 sets the shops' ages (default 5).
+# Usage: ./run.sh [browser|shell|both] [reading]; BENCH_YEARS=1,3,5 sets the shops' ages (default 5).
+# With "reading": only the file reader beside JSON.parse, without the store.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
