@@ -61,7 +61,7 @@ async function memory(session, cdp) {
  * Waits until the start's loads are over: a sale can be made, and the heap after a collection
  * moved by under 2 MiB over the last three looks, 10 s apart.
  */
-async function loadsFinished(session, cdp, timeoutMs = 600_000) {
+async function loadsFinished(session, cdp, timeoutMs = Number(process.env.SOAK_LOAD_TIMEOUT_MS ?? 1_800_000)) {
   const began = Date.now();
   await session.page.waitForFunction(() => document.querySelector('[data-testid="product-tiles"] button:not([disabled])'), null, { timeout: timeoutMs, polling: 500 });
   const looks = [];

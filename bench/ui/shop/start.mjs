@@ -78,11 +78,26 @@ async function startOnce(state, program, expected) {
     }
     const shown = expected.texts ? timeline.find((entry) => entry.texts.join('|') === expected.texts.join('|')) : undefined;
     const processMs = origin - session.startedAt;
-    return { ms: shown === undefined ? Infinity : processMs + shown.t, processMs, early: shown !== undefined && shown === timeline[0], after: describe(storeState(path.join(home, STORE))), open: lastOpen(path.join(home, STORE)) };
+    const open = lastOpen(path.join(home, STORE));
+    return { ms: shown === undefined ? Infinity : processMs + shown.t, processMs, early: shown !== undefined && shown === timeline[0], recovery: recoverySpan(open, session.startedAt), after: describe(storeState(path.join(home, STORE))), open };
   } finally {
     await session?.close();
     rmSync(home, { recursive: true, force: true });
   }
+}
+
+// The LOG's clock: local time, to the millisecond.
+function logTime(line) {
+  const match = /^(\d{4})\/(\d\d)\/(\d\d)-(\d\d):(\d\d):(\d\d)\.(\d{3})/.exec(line);
+  return match ? new Date(+match[1], match[2] - 1, +match[3], +match[4], +match[5], +match[6], +match[7]).getTime() : undefined;
+}
+
+/** When the store's own open began and ended (MANIFEST read, log replayed), from the process start. */
+function recoverySpan(open, startedAt) {
+  const began = open.find((line) => /Reusing MANIFEST|Recovering log/.test(line));
+  const ended = open.findLast((line) => /Reusing old log|Level-0 table #\d+: \d+ bytes|Delete type=0/.test(line)) ?? began;
+  if (!began) return undefined;
+  return { from: logTime(began) - startedAt, to: logTime(ended) - startedAt };
 }
 
 /** A day of use on `home`: the program started, `sales` sales posted, then closed or killed. */
@@ -136,7 +151,8 @@ try {
       for (const program of ['bare', 'shell']) {
         const result = await startOnce(state.home, program, expected);
         times[program].push(result.ms);
-        log(`${program}: ${figure(result.ms)} (process to page ${result.processMs.toFixed(0)} ms${result.early ? ', figures already shown when looked at' : ''})`);
+        const recovery = result.recovery ? `, the store's own open (MANIFEST, log replay) from ${result.recovery.from} to ${result.recovery.to} ms` : '';
+        log(`${program}: ${figure(result.ms)} (process to page ${result.processMs.toFixed(0)} ms${recovery}${result.early ? ', figures already shown when looked at' : ''})`);
         if (program === 'shell') last = result;
       }
     }
