@@ -12,8 +12,8 @@ namespace velorane {
 // ends the event loop like the window's own close: the start's objects are then torn down in
 // their order and the web engine closes its profile and its stores, instead of the process
 // dying with the stores' logs and compactions as they stood. Only the signal's arrival is
-// done in the handler (one byte down a pipe); the loop does the rest. Restores the default
-// handlers when it goes.
+// done in the handler (one byte down a pipe); the loop does the rest. A second signal during
+// the close ends the process at once. Restores the default handlers when it goes.
 class TerminationSignals : public QObject {
  public:
   explicit TerminationSignals(QObject* parent = nullptr);
