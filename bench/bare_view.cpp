@@ -1,6 +1,8 @@
 // The yardstick of the cold-start benchmark: a bare Qt WebEngine view that loads the
 // same ui/dist files, uncompressed and from memory, through a plain scheme handler.
-// Usage: velorane-bare-view <dist folder>
+// Usage: velorane-bare-view <dist folder> [<profile storage folder> [<scheme>]]
+// With a storage folder and the program's own scheme it opens the program's database in place:
+// the floor of the program's start on the same store.
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -53,7 +55,8 @@ class PlainHandler : public QWebEngineUrlSchemeHandler {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  QWebEngineUrlScheme scheme("bare");
+  const QByteArray schemeName = argc > 3 ? QByteArray(argv[3]) : QByteArray("bare");
+  QWebEngineUrlScheme scheme(schemeName);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
                   QWebEngineUrlScheme::LocalAccessAllowed | QWebEngineUrlScheme::CorsEnabled);
@@ -64,14 +67,15 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     auto profile = std::make_unique<QWebEngineProfile>(QStringLiteral("bare"));
-    profile->setPersistentStoragePath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                      QStringLiteral("/velorane-bare-view"));
-    profile->installUrlSchemeHandler("bare", &handler);
+    profile->setPersistentStoragePath(argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                                : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                                      QStringLiteral("/velorane-bare-view"));
+    profile->installUrlSchemeHandler(schemeName, &handler);
     auto page = std::make_unique<QWebEnginePage>(profile.get());
     auto view = std::make_unique<QWebEngineView>();
     view->setPage(page.get());
     view->resize(1280, 820);
-    page->load(QUrl(QStringLiteral("bare://localhost/index.html")));
+    page->load(QUrl(QString::fromLatin1(schemeName) + QStringLiteral("://localhost/index.html")));
     view->show();
     code = app.exec();
     view.reset();

@@ -31,6 +31,7 @@
 #include "shell_context.hpp"
 #include "startup_report.hpp"
 #include "store_logs.hpp"
+#include "termination_signals.hpp"
 #include "thread.hpp"
 #include "window_service.hpp"
 
@@ -167,6 +168,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName(QString::fromStdString(context.config.productName));
   QCoreApplication::setApplicationVersion(QString::fromStdString(context.config.version));
+  const TerminationSignals terminationSignals;
 
   builder.registerService(std::make_unique<WindowService>(links, scriptOrEmpty(kDragScript)));
   builder.registerService(std::make_unique<AppService>(context.package.name, context.config.version,

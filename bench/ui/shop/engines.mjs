@@ -94,18 +94,24 @@ async function appPage(browser, timeoutMs = 60_000) {
  * Starts the shell on `home` (its profile and database live there) and connects to its web view.
  * `startedAt` is the wall-clock moment the process was started.
  */
-export async function startShell(home, { binary = SHELL_BINARY, env = {} } = {}) {
+export async function startShell(home, { binary = SHELL_BINARY, env = {}, args = [] } = {}) {
   if (!existsSync(binary)) throw new Error(`shell binary not found: ${binary} (run scripts/build.sh)`);
   if (!process.env.DISPLAY) throw new Error('DISPLAY is not set');
   const port = await freePort();
   const chunks = [];
   const output = () => chunks.join('');
   const startedAt = Date.now();
-  const child = spawn(binary, [], { env: { ...shellEnvironment(home, port), ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(binary, args, { env: { ...shellEnvironment(home, port), ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
   child.stdout.on('data', (data) => chunks.push(data.toString()));
   child.stderr.on('data', (data) => chunks.push(data.toString()));
   const exited = new Promise((resolve) => child.once('exit', resolve));
   let browser;
+  /** Ends the process the way a power cut or a crash does: no close of any kind. */
+  const kill = async () => {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+    await exited;
+    await browser?.close().catch(() => undefined);
+  };
   const close = async () => {
     await browser?.close().catch(() => undefined);
     if (child.exitCode === null && child.signalCode === null) {
@@ -120,7 +126,7 @@ export async function startShell(home, { binary = SHELL_BINARY, env = {} } = {})
     browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true });
     const page = await appPage(browser);
     await page.waitForLoadState('load');
-    return { name: 'shell', engine: `${version.Browser} (${version['User-Agent']})`, page, startedAt, pid: child.pid, output, close };
+    return { name: 'shell', engine: `${version.Browser} (${version['User-Agent']})`, page, startedAt, pid: child.pid, output, close, kill, exited };
   } catch (error) {
     await close();
     throw error;

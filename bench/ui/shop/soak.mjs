@@ -1,6 +1,9 @@
 // The soak run: 10,000 sales posted one after another through the quick-sale screen of the real
-// shell, on the five-year shop. Heap (after a collection) and process memory at the start and at
-// the end, and the time per sale of the last thousand against the first thousand.
+// shell, on the five-year shop. Heap (after a collection) and process memory once the start's
+// loads have finished (every table the screens read whole is in memory, its search texts worked
+// out: the heap stops moving) and at the end, and the time per sale of the last thousand against
+// the first thousand. Where the heap grows: the sampling heap profiler runs from the end of the
+// loads to the end, and what it still holds then is printed by the place that allocated it.
 // Exit status 1 when memory grows by 50 MB or more, or the last thousand take over 1.2 times as long.
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -54,6 +57,45 @@ async function memory(session, cdp) {
   return { heapMiB: usedSize / 2 ** 20, processMiB: processTreeMiB(session.pid) };
 }
 
+/**
+ * Waits until the start's loads are over: a sale can be made, and the heap after a collection
+ * moved by under 2 MiB over the last three looks, 10 s apart.
+ */
+async function loadsFinished(session, cdp, timeoutMs = Number(process.env.SOAK_LOAD_TIMEOUT_MS ?? 1_800_000)) {
+  const began = Date.now();
+  await session.page.waitForFunction(() => document.querySelector('[data-testid="product-tiles"] button:not([disabled])'), null, { timeout: timeoutMs, polling: 500 });
+  const looks = [];
+  for (;;) {
+    looks.push(await memory(session, cdp));
+    const recent = looks.slice(-4).map((look) => look.heapMiB);
+    if (recent.length === 4 && Math.max(...recent) - Math.min(...recent) < 2) return looks.at(-1);
+    if (Date.now() - began > timeoutMs) throw new Error(`the heap never settled: ${recent.map((value) => value.toFixed(0)).join(', ')} MiB`);
+    await new Promise((resolve) => setTimeout(resolve, 10_000));
+  }
+}
+
+/** What the sampling profile still holds, by the function that allocated it (self), largest first. */
+function printRetainers(profile, top = 25) {
+  const bySite = new Map();
+  const visit = (node, stack) => {
+    const frame = node.callFrame;
+    const here = frame.functionName || '(anonymous)';
+    const where = `${here} ${frame.url.split('/').pop()}:${frame.lineNumber + 1}:${frame.columnNumber + 1}`;
+    const caller = stack.at(-1) ?? '';
+    if (node.selfSize > 0) {
+      const key = `${where}  <  ${caller}`;
+      bySite.set(key, (bySite.get(key) ?? 0) + node.selfSize);
+    }
+    for (const child of node.children) visit(child, [...stack.slice(-1), where]);
+  };
+  visit(profile.head, []);
+  const total = [...bySite.values()].reduce((a, b) => a + b, 0);
+  console.log(`\nheap allocated since the end of the loads and still held at the end (sampled): ${(total / 2 ** 20).toFixed(1)} MiB`);
+  for (const [site, bytes] of [...bySite.entries()].sort((a, b) => b[1] - a[1]).slice(0, top)) {
+    console.log(`${(bytes / 2 ** 20).toFixed(2).padStart(8)} MiB  ${site}`);
+  }
+}
+
 const { folder } = await preparedProfile('shell');
 const copy = mkdtempSync(path.join(tmpdir(), 'shop-soak-'));
 cpSync(folder, copy, { recursive: true, filter: (source) => !source.endsWith(`${path.sep}.runtime`) });
@@ -66,17 +108,20 @@ try {
   session.page.on('console', (message) => message.text().startsWith('[banc]') && log(message.text()));
   const cdp = await session.page.context().newCDPSession(session.page);
   await session.page.evaluate(kit);
+  const opened = await memory(session, cdp);
+  log(`page opened: heap ${opened.heapMiB.toFixed(1)} MiB, processes ${opened.processMiB.toFixed(0)} MiB`);
   await session.page.evaluate(() => window.shopBench.openSaleScreen());
-  // The tables the screen reads are in memory before the first measure.
-  await new Promise((resolve) => setTimeout(resolve, 20_000));
-  const before = await memory(session, cdp);
-  log(`start: heap ${before.heapMiB.toFixed(1)} MiB, processes ${before.processMiB.toFixed(0)} MiB`);
+  const before = await loadsFinished(session, cdp);
+  log(`loads finished: heap ${before.heapMiB.toFixed(1)} MiB, processes ${before.processMiB.toFixed(0)} MiB`);
+  await cdp.send('HeapProfiler.startSampling', { samplingInterval: 16_384 });
   const times = [];
   while (times.length < SALES) {
     times.push(...(await session.page.evaluate((count) => window.shopBench.postSales(count), Math.min(BATCH, SALES - times.length))));
     if (times.length % 1_000 === 0) log(`${times.length} sales, last ${BATCH}: ${(times.slice(-BATCH).reduce((a, b) => a + b, 0) / BATCH).toFixed(0)} ms each`);
   }
   const after = await memory(session, cdp);
+  const { profile } = await cdp.send('HeapProfiler.stopSampling');
+  printRetainers(profile);
   const mean = (list) => list.reduce((a, b) => a + b, 0) / list.length;
   const [first, last] = [mean(times.slice(0, 1_000)), mean(times.slice(-1_000))];
   const heapGrowth = after.heapMiB - before.heapMiB;

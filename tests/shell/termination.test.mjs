@@ -1,0 +1,41 @@
+// A termination asked by the system ends the program through its own close: exit code 0, and
+// what the page stored just before is there at the next start. Only when a display is present.
+import assert from 'node:assert/strict';
+import { connectPage, freshHome, runCases, startShell, withTimeout } from './harness.mjs';
+
+async function stored(home, write) {
+  const shell = await startShell({ home });
+  const { browser, page } = await connectPage(shell, { timeoutMs: 60000 });
+  const value = await page.evaluate(async (value) => {
+    const db = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('termination-probe', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('kept');
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    const done = new Promise((resolve, reject) => {
+      const tx = db.transaction('kept', value === undefined ? 'readonly' : 'readwrite');
+      const request = value === undefined ? tx.objectStore('kept').get(1) : tx.objectStore('kept').put(value, 1);
+      tx.oncomplete = () => resolve(request.result);
+      tx.onerror = () => reject(tx.error);
+    });
+    return value === undefined ? done : done.then(() => value);
+  }, write);
+  await browser.close().catch(() => undefined);
+  return { shell, value };
+}
+
+await runCases('shell termination', process.env.DISPLAY ? [
+  ...['SIGTERM', 'SIGINT', 'SIGHUP'].map((signal) => [`${signal}: the program closes itself, exit code 0, the store kept`, async () => {
+    const home = freshHome();
+    const first = await stored(home, `written before ${signal}`);
+    first.shell.proc.kill(signal);
+    const { code, signal: killedBy, stderr } = await withTimeout(first.shell.exited, 30000, 'the program to close');
+    assert.equal(killedBy, null, stderr);
+    assert.equal(code, 0, stderr);
+    const second = await stored(home, undefined);
+    second.shell.proc.kill('SIGTERM');
+    await withTimeout(second.shell.exited, 30000, 'the second start to close');
+    assert.equal(second.value, `written before ${signal}`);
+  }]),
+] : [['(no X display: not tried)', async () => {}]]);
