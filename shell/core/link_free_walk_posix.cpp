@@ -37,8 +37,14 @@ std::optional<std::vector<std::string>> componentsOf(const fs::path& path) {
 }  // namespace
 
 FileError failureAt(int folder, const std::string& name, int err) {
+  // Every opening here refuses to follow a link, so the system's own answers to a link are
+  // read as such at once: a look afterwards could find the name swapped back already.
+  // ELOOP is a link as the last component; ENOTDIR, when the name is now a folder or a link,
+  // was a link (or a folder swapped away) when it was opened: the path changed meanwhile.
+  if (err == ELOOP) return {kLinkOnPath, true};
   struct stat st {};
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (S_ISLNK(st.st_mode) || (err == ENOTDIR && S_ISDIR(st.st_mode)))) {
     return {kLinkOnPath, true};
   }
   return systemError(err);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -98,11 +99,16 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
     }
   });
   int escapes = 0, served = 0;
+  std::map<std::string, int> otherFailures;  // anything but the scope's own refusal
   const std::string file = (inside / "f.txt").string();
+  auto note = [&](const CommandResult& r) {
+    if (!r.ok && r.error != "forbidden path: " + file) ++otherFailures[r.error];
+  };
   for (int i = 0; i < 1500; ++i) {
     CommandRequest read;
     read.args = {{"path", file}};
     CommandResult r = service.handle("read_file", read);
+    note(r);
     if (r.ok) {
       ++served;
       if (*r.bytes != bytesOf("inside")) ++escapes;
@@ -110,7 +116,7 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
     CommandRequest write;
     write.body = bytesOf("inside");
     write.headers["path"] = file;
-    (void)service.handle("write_file", write);
+    note(service.handle("write_file", write));
   }
   stop = true;
   swapper.join();
@@ -119,6 +125,8 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
   EXPECT_GT(swaps.load(), 100);
   EXPECT_GT(served, 0);
   EXPECT_EQ(escapes, 0);
+  // However the race falls, a link met is the scope's refusal, never the system's error.
+  EXPECT_TRUE(otherFailures.empty()) << otherFailures.begin()->first << " (" << otherFailures.begin()->second << "x)";
   EXPECT_EQ(test::readText(outside / "f.txt"), "outside");
   for (const fs::path& folder : {inside, outside}) {
     for (const auto& entry : fs::directory_iterator(folder)) {
