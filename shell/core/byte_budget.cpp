@@ -2,10 +2,15 @@
 
 namespace velorane {
 
-std::shared_ptr<const void> ByteBudget::reserve(std::size_t bytes) {
+std::shared_ptr<const void> ByteBudget::reserve(std::size_t bytes, const std::atomic<bool>* givenUp) {
   std::unique_lock<std::mutex> lock(mutex_);
-  freed_.wait(lock, [this, bytes] { return closed_ || held_ == 0 || held_ + bytes <= capacity_; });
-  if (closed_) return nullptr;
+  auto free = [this, bytes] { return closed_ || held_ == 0 || held_ + bytes <= capacity_; };
+  if (givenUp == nullptr) {
+    freed_.wait(lock, free);
+  } else {
+    while (!free() && !givenUp->load()) freed_.wait_for(lock, kGiveUpCheck);
+  }
+  if (closed_ || (givenUp != nullptr && givenUp->load())) return nullptr;
   held_ += bytes;
   return std::shared_ptr<const void>(this, [this, bytes](const void*) { release(bytes); });
 }

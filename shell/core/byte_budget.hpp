@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -19,8 +21,10 @@ class ByteBudget {
   ByteBudget(const ByteBudget&) = delete;
   ByteBudget& operator=(const ByteBudget&) = delete;
 
-  // The token that holds the bytes; null once the budget is closed.
-  std::shared_ptr<const void> reserve(std::size_t bytes);
+  // The token that holds the bytes; null once the budget is closed, or once `givenUp` is set
+  // (looked at while waiting, at least every kGiveUpCheck).
+  std::shared_ptr<const void> reserve(std::size_t bytes, const std::atomic<bool>* givenUp = nullptr);
+  static constexpr std::chrono::milliseconds kGiveUpCheck{20};
   // Wakes every waiting reservation and refuses the later ones: at the end of the program
   // the answers that hold bytes may never be delivered, and nothing may wait for them.
   void close();

@@ -93,8 +93,9 @@ Presence checkPresence(const std::filesystem::path& path);
 // folder is then no failure).
 std::optional<FileError> makeFolder(const std::filesystem::path& folder, bool recursive);
 
-// The name of a new temporary file in the target's folder.
+// The name of a new temporary file in the target's folder, and whether a name is of that form.
 std::string temporaryName();
+bool isTemporaryName(const std::string& name);
 
 // "file too large: <size> bytes (the limit is <limit> bytes)".
 std::string tooLargeText(std::uint64_t size, std::size_t limit);

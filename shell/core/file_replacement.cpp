@@ -9,7 +9,7 @@ namespace {
 std::string randomSuffix() {
   std::random_device device;
   std::uniform_int_distribution<unsigned long long> pick;
-  constexpr char kHex[] = "0123456789abcdef";
+  constexpr char kHex[] = "0123456789abcdef";  // see isTemporaryName
   unsigned long long v = pick(device);
   std::string s;
   for (int i = 0; i < 16; ++i, v >>= 4) s += kHex[v & 15];
@@ -18,8 +18,25 @@ std::string randomSuffix() {
 
 }  // namespace
 
+namespace {
+const std::string kTemporaryPrefix = ".velorane-";
+const std::string kTemporaryEnd = ".tmp";
+constexpr std::size_t kSuffixLength = 16;
+}  // namespace
+
 // Short on purpose: a name built from the target's own name could pass the name length limit.
-std::string temporaryName() { return ".velorane-" + randomSuffix() + ".tmp"; }
+std::string temporaryName() { return kTemporaryPrefix + randomSuffix() + kTemporaryEnd; }
+
+bool isTemporaryName(const std::string& name) {
+  if (name.size() != kTemporaryPrefix.size() + kSuffixLength + kTemporaryEnd.size()) return false;
+  if (name.compare(0, kTemporaryPrefix.size(), kTemporaryPrefix) != 0) return false;
+  if (name.compare(name.size() - kTemporaryEnd.size(), kTemporaryEnd.size(), kTemporaryEnd) != 0) return false;
+  for (std::size_t i = kTemporaryPrefix.size(); i < kTemporaryPrefix.size() + kSuffixLength; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
 
 FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
   if (this != &other) {

@@ -112,17 +112,32 @@ DialogService::DialogService(std::shared_ptr<HostLinks> links, std::string defau
     : links_(std::move(links)), defaultTitle_(std::move(defaultTitle)), pageScript_(std::move(pageScript)) {}
 
 void DialogService::handleAsync(const std::string& command, const CommandRequest& req, Reply reply) {
+  const bool known = command == "save" || command == "open" || command == "message";
   if (links_->dialogs == nullptr || links_->files == nullptr) {
     reply(CommandResult::failure("dialogs are not available yet"));
-  } else if (command == "save") {
-    save(req, std::move(reply));
-  } else if (command == "open") {
-    open(req, std::move(reply));
-  } else if (command == "message") {
-    message(req, std::move(reply));
-  } else {
+  } else if (!known) {
     reply(unknownCommand());
+  } else if (*open_ >= kMaxOpenDialogs) {
+    reply(CommandResult::failure("too many dialogs open at once"));
+  } else if (command == "save") {
+    save(req, closing(std::move(reply)));
+  } else if (command == "open") {
+    open(req, closing(std::move(reply)));
+  } else {
+    message(req, closing(std::move(reply)));
   }
+}
+
+DialogService::Reply DialogService::closing(Reply reply) {
+  ++*open_;
+  return [open = open_, reply = std::move(reply)](CommandResult result) {
+    --*open;
+    reply(std::move(result));
+  };
+}
+
+void DialogService::documentEnded() {
+  if (links_->dialogs != nullptr) links_->dialogs->closeAll();
 }
 
 void DialogService::save(const CommandRequest& req, Reply reply) {

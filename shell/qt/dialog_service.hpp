@@ -18,8 +18,12 @@ class DialogService final : public AsyncHostService {
   std::string name() const override { return "dialog"; }
   std::string pageScript() const override { return pageScript_; }
   void handleAsync(const std::string& command, const CommandRequest& req, Reply reply) override;
+  // What a document opened ends with it.
+  void documentEnded() override;
 
  private:
+  // The reply that also counts the dialog as closed.
+  Reply closing(Reply reply);
   void save(const CommandRequest& req, Reply reply);
   void open(const CommandRequest& req, Reply reply);
   void message(const CommandRequest& req, Reply reply);
@@ -27,7 +31,11 @@ class DialogService final : public AsyncHostService {
   std::shared_ptr<HostLinks> links_;
   std::string defaultTitle_;
   std::string pageScript_;
+  std::shared_ptr<std::size_t> open_ = std::make_shared<std::size_t>(0);
 };
+
+// Dialogs on screen at once for the window, whatever the page asks: one more is refused.
+inline constexpr std::size_t kMaxOpenDialogs = 8;
 
 // The parts of the page's records, read without trusting them. nullopt + error on a
 // malformed record.

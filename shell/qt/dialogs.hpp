@@ -49,6 +49,8 @@ class DialogProvider {
   // The pressed button: "Ok", "Cancel", "Yes" or "No".
   virtual void message(QWidget* owner, const MessageRequest& request,
                        std::function<void(QString)> done) = 0;
+  // Closes every dialog still open, each answered as cancelled (or dismissed).
+  virtual void closeAll() = 0;
 };
 
 using DialogProviderFactory = std::function<std::unique_ptr<DialogProvider>()>;

@@ -1,6 +1,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 #include "dialogs.hpp"
 
@@ -69,6 +73,14 @@ QMessageBox::Icon iconOf(MessageKind kind) {
 
 class NativeDialogs final : public DialogProvider {
  public:
+  void closeAll() override {
+    std::vector<QPointer<QDialog>> open;
+    open.swap(open_);
+    for (const QPointer<QDialog>& dialog : open) {
+      if (dialog) dialog->reject();
+    }
+  }
+
   void save(QWidget* owner, const FileDialogRequest& request,
             std::function<void(std::optional<QString>)> done) override {
     QFileDialog* dialog = makeFileDialog(owner, request);
@@ -82,7 +94,7 @@ class NativeDialogs final : public DialogProvider {
         done(std::nullopt);
       }
     });
-    dialog->open();  // window-modal, returns at once
+    show(dialog);
   }
 
   void open(QWidget* owner, const FileDialogRequest& request,
@@ -98,7 +110,7 @@ class NativeDialogs final : public DialogProvider {
         done(std::nullopt);
       }
     });
-    dialog->open();
+    show(dialog);
   }
 
   void message(QWidget* owner, const MessageRequest& request,
@@ -111,8 +123,18 @@ class NativeDialogs final : public DialogProvider {
       QAbstractButton* clicked = box->clickedButton();
       done(clicked == nullptr ? dismissAnswerOf(set) : answerOf(box->standardButton(clicked), set));
     });
-    box->open();
+    show(box);
   }
+
+ private:
+  void show(QDialog* dialog) {
+    open_.erase(std::remove_if(open_.begin(), open_.end(), [](const QPointer<QDialog>& d) { return d.isNull(); }),
+                open_.end());
+    open_.emplace_back(dialog);
+    dialog->open();  // window-modal, returns at once
+  }
+
+  std::vector<QPointer<QDialog>> open_;
 };
 
 }  // namespace

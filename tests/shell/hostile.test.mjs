@@ -113,14 +113,14 @@ await runCases('shell hostile input', [
       const direct = await Promise.all(raw.map((detail) => new Promise((resolve) => {
         const callId = (id += 1);
         const timer = setTimeout(() => resolve({ unanswered: true }), 5000);
-        document.addEventListener('velorane-host-answer', function on(event) {
+        visualViewport.addEventListener('velorane-host-answer', function on(event) {
           const answer = event.detail;
           if (answer.id !== callId) return;
-          document.removeEventListener('velorane-host-answer', on);
+          visualViewport.removeEventListener('velorane-host-answer', on);
           clearTimeout(timer);
           resolve({ ok: answer.ok, error: answer.error, value: answer.value });
         });
-        document.dispatchEvent(new CustomEvent('velorane-host-call', { detail: { id: callId, ...detail } }));
+        visualViewport.dispatchEvent(new CustomEvent('velorane-host-call', { detail: { id: callId, ...detail } }));
       })));
       // Calls through the interface, with the wrong number of arguments or odd values.
       const h = window.__VELORANE_HOST__;
