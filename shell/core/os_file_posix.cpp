@@ -16,9 +16,13 @@ NativeFile noNativeFile() { return -1; }
 SystemErrorCode lastSystemError() { return errno; }
 FileError systemError(SystemErrorCode code) { return {std::generic_category().message(code), false}; }
 
-long long readSome(NativeFile file, std::uint8_t* into, std::size_t room, FileError& error) {
+namespace {
+
+// The system call again while a signal interrupts it: its count, or -1 with `error`.
+template <typename Call>
+long long retriedOnInterrupt(Call call, FileError& error) {
   for (;;) {
-    ssize_t n = ::read(file, into, room);
+    const ssize_t n = call();
     if (n >= 0) return n;
     if (errno != EINTR) {
       error = systemError(errno);
@@ -27,15 +31,14 @@ long long readSome(NativeFile file, std::uint8_t* into, std::size_t room, FileEr
   }
 }
 
+}  // namespace
+
+long long readSome(NativeFile file, std::uint8_t* into, std::size_t room, FileError& error) {
+  return retriedOnInterrupt([&] { return ::read(file, into, room); }, error);
+}
+
 long long writeSome(NativeFile file, const std::uint8_t* data, std::size_t size, FileError& error) {
-  for (;;) {
-    ssize_t n = ::write(file, data, size);
-    if (n >= 0) return n;
-    if (errno != EINTR) {
-      error = systemError(errno);
-      return -1;
-    }
-  }
+  return retriedOnInterrupt([&] { return ::write(file, data, size); }, error);
 }
 
 }  // namespace velorane

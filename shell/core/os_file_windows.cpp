@@ -25,24 +25,25 @@ FileError systemError(SystemErrorCode code) {
   return {message, false};
 }
 
+namespace {
+
+// At most 1 GiB a call: the system's counts are 32 bits wide.
+DWORD chunkOf(std::size_t size) { return size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size); }
+
+}  // namespace
+
 long long readSome(NativeFile file, std::uint8_t* into, std::size_t room, FileError& error) {
-  DWORD chunk = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
   DWORD got = 0;
-  if (!ReadFile(file, into, chunk, &got, nullptr)) {
-    error = systemError();
-    return -1;
-  }
-  return got;
+  if (ReadFile(file, into, chunkOf(room), &got, nullptr)) return got;
+  error = systemError();
+  return -1;
 }
 
 long long writeSome(NativeFile file, const std::uint8_t* data, std::size_t size, FileError& error) {
-  DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
   DWORD done = 0;
-  if (!WriteFile(file, data, chunk, &done, nullptr)) {
-    error = systemError();
-    return -1;
-  }
-  return done;
+  if (WriteFile(file, data, chunkOf(size), &done, nullptr)) return done;
+  error = systemError();
+  return -1;
 }
 
 }  // namespace velorane

@@ -178,7 +178,10 @@
     host.openBody(id, call.text);
     if (body.source) {
       fed.set(id, body);
-      feed(body);
+      // After the calls that follow it in line: their messages go ahead of the pieces'.
+      setTimeout(() => {
+        if (fed.has(id)) feed(body);
+      }, 0);
       return;
     }
     for (const piece of body.early) host.writeBody(id, piece);

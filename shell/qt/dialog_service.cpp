@@ -117,6 +117,9 @@ void DialogService::handleAsync(const std::string& command, const CommandRequest
     reply(CommandResult::failure("dialogs are not available yet"));
   } else if (!known) {
     reply(unknownCommand());
+  } else if (req.isAbandoned() && !isNotice(command, req)) {
+    // Asked by a document that has gone meanwhile: no one is left to answer it.
+    reply(CommandResult::failure("the page was left"));
   } else if (*open_ >= kMaxOpenDialogs) {
     reply(CommandResult::failure("too many dialogs open at once"));
   } else if (command == "save") {
@@ -128,6 +131,13 @@ void DialogService::handleAsync(const std::string& command, const CommandRequest
   }
 }
 
+bool DialogService::isNotice(const std::string& command, const CommandRequest& req) {
+  if (command != "message") return false;
+  std::string error;
+  std::optional<MessageRequest> request = messageRequestOf(req.args, QString(), error);
+  return request && request->buttons == MessageButtons::Ok;
+}
+
 DialogService::Reply DialogService::closing(Reply reply) {
   ++*open_;
   return [open = open_, reply = std::move(reply)](CommandResult result) {
@@ -137,7 +147,7 @@ DialogService::Reply DialogService::closing(Reply reply) {
 }
 
 void DialogService::documentEnded() {
-  if (links_->dialogs != nullptr) links_->dialogs->closeAll();
+  if (links_->dialogs != nullptr) links_->dialogs->closeAwaited();
 }
 
 void DialogService::save(const CommandRequest& req, Reply reply) {

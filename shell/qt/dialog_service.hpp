@@ -18,10 +18,13 @@ class DialogService final : public AsyncHostService {
   std::string name() const override { return "dialog"; }
   std::string pageScript() const override { return pageScript_; }
   void handleAsync(const std::string& command, const CommandRequest& req, Reply reply) override;
-  // What a document opened ends with it.
+  // What a document opened and someone waits for ends with it (notices stay, see
+  // DialogProvider::closeAwaited).
   void documentEnded() override;
 
  private:
+  // A message box with one OK button: what the page shows and need not wait for.
+  static bool isNotice(const std::string& command, const CommandRequest& req);
   // The reply that also counts the dialog as closed.
   Reply closing(Reply reply);
   void save(const CommandRequest& req, Reply reply);

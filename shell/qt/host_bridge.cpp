@@ -129,7 +129,6 @@ void HostBridge::invoke(int id, const QString& call, const QString& bodyBase64) 
     QMetaObject::invokeMethod(
         this,
         [self, abandoned, service, id, key = name->key, command = name->command, req = std::move(request)] {
-          if (abandoned->load()) return;  // a dialog for a document that has gone would stay open
           service->handleAsync(command, req, [self, abandoned, id, key](CommandResult result) {
             if (!result.ok && result.error == kUnknownCommand) result = CommandResult::failure(notImplementedText(key));
             if (self && !abandoned->load()) self->answer(id, std::move(result));

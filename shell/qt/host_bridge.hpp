@@ -51,7 +51,8 @@ inline constexpr std::chrono::seconds kBodyPieceWait{60};
 // against the address of the document that sent it; both must be the shell's own.
 // What a document started ends with it: at every new page load (and when the page's
 // process dies) the calls still under way are abandoned and their answers never sent, the
-// answers waiting for pickup are dropped, and the dialogs still open are closed.
+// answers waiting for pickup are dropped, and the dialogs still open that someone waits for
+// are closed (dialog_service.hpp).
 // File reads, which may wait for their share of the answer budget, run on threads of
 // their own, so that a waiting read never holds a thread the other file commands need.
 class HostBridge : public QObject {

@@ -73,11 +73,14 @@ QMessageBox::Icon iconOf(MessageKind kind) {
 
 class NativeDialogs final : public DialogProvider {
  public:
-  void closeAll() override {
-    std::vector<QPointer<QDialog>> open;
+  void closeAwaited() override {
+    std::vector<Open> open;
     open.swap(open_);
-    for (const QPointer<QDialog>& dialog : open) {
-      if (dialog) dialog->reject();
+    for (const Open& o : open) {
+      if (o.dialog && o.awaited) o.dialog->reject();
+    }
+    for (Open& o : open) {
+      if (o.dialog && !o.awaited) open_.push_back(std::move(o));
     }
   }
 
@@ -94,7 +97,7 @@ class NativeDialogs final : public DialogProvider {
         done(std::nullopt);
       }
     });
-    show(dialog);
+    show(dialog, true);
   }
 
   void open(QWidget* owner, const FileDialogRequest& request,
@@ -110,7 +113,7 @@ class NativeDialogs final : public DialogProvider {
         done(std::nullopt);
       }
     });
-    show(dialog);
+    show(dialog, true);
   }
 
   void message(QWidget* owner, const MessageRequest& request,
@@ -123,18 +126,21 @@ class NativeDialogs final : public DialogProvider {
       QAbstractButton* clicked = box->clickedButton();
       done(clicked == nullptr ? dismissAnswerOf(set) : answerOf(box->standardButton(clicked), set));
     });
-    show(box);
+    show(box, request.buttons != MessageButtons::Ok);
   }
 
  private:
-  void show(QDialog* dialog) {
-    open_.erase(std::remove_if(open_.begin(), open_.end(), [](const QPointer<QDialog>& d) { return d.isNull(); }),
-                open_.end());
-    open_.emplace_back(dialog);
+  void show(QDialog* dialog, bool awaited) {
+    open_.erase(std::remove_if(open_.begin(), open_.end(), [](const Open& o) { return o.dialog.isNull(); }), open_.end());
+    open_.push_back(Open{dialog, awaited});
     dialog->open();  // window-modal, returns at once
   }
 
-  std::vector<QPointer<QDialog>> open_;
+  struct Open {
+    QPointer<QDialog> dialog;
+    bool awaited = true;
+  };
+  std::vector<Open> open_;
 };
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST(ByteBudget, AReservationGivenUpStopsWaiting) {
   std::atomic<bool> returned{false};
   std::shared_ptr<const void> second;
   std::thread waiting([&] {
-    second = budget.reserve(50, &givenUp);
+    second = budget.reserve(50, std::shared_ptr<const std::atomic<bool>>(&givenUp, [](const std::atomic<bool>*) {}));
     returned = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -195,6 +195,25 @@ TEST(ByteBudget, AReadWhoseDocumentHasGoneReadsNothing) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, "failed to read " + (dirs.appData / "a.txt").string() + ": the page was left");
   EXPECT_EQ(budget.held(), 10u);
+}
+
+TEST(ByteBudget, TheShareOfAGoneDocumentIsFreeAtOnceWhileItsTokenLives) {
+  ByteBudget budget(100);
+  auto gone = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<const void> old = budget.reserve(80, gone);
+  std::atomic<bool> served{false};
+  std::thread next([&] {
+    std::shared_ptr<const void> mine = budget.reserve(80);
+    served = mine != nullptr;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_FALSE(served.load());
+  *gone = true;  // the document went; its answer's bytes are still held a moment
+  next.join();
+  EXPECT_TRUE(served.load());
+  EXPECT_EQ(budget.held(), 0u);
+  old.reset();
+  EXPECT_EQ(budget.held(), 0u);
 }
 
 TEST(ByteBudget, AReservationWaitsForFreedBytes) {

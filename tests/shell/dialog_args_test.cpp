@@ -91,7 +91,7 @@ class WaitingDialogs final : public DialogProvider {
   void message(QWidget*, const MessageRequest&, std::function<void(QString)> done) override {
     messages.push_back(std::move(done));
   }
-  void closeAll() override {
+  void closeAwaited() override {
     auto open = std::move(messages);
     auto saving = std::move(saves);
     for (auto& done : open) done(QStringLiteral("Ok"));
@@ -111,7 +111,7 @@ TEST(DialogService, DialogsOnScreenAreBoundedAndEndWithTheirDocument) {
   std::vector<CommandResult> answers;
   auto ask = [&](const char* command) {
     CommandRequest req;
-    req.args = json{{"message", "x"}};
+    req.args = json{{"message", "x"}, {"buttons", "YesNo"}};
     service.handleAsync(command, req, [&answers](CommandResult r) { answers.push_back(std::move(r)); });
   };
   for (std::size_t i = 0; i < kMaxOpenDialogs - 1; ++i) ask("message");
@@ -143,6 +143,22 @@ TEST(DialogService, DialogsOnScreenAreBoundedAndEndWithTheirDocument) {
   service.handleAsync("message", bad, [&answers](CommandResult r) { answers.push_back(std::move(r)); });
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers.back().error, "invalid argument `message`: expected a text");
+
+  // A question asked after its document has gone is not shown; a notice still is.
+  dialogs.closeAwaited();
+  answers.clear();
+  auto gone = std::make_shared<std::atomic<bool>>(true);
+  CommandRequest question;
+  question.args = json{{"message", "Continuer ?"}, {"buttons", "YesNo"}};
+  question.abandoned = gone;
+  CommandRequest notice;
+  notice.args = json{{"message", "Données effacées."}};
+  notice.abandoned = gone;
+  service.handleAsync("message", question, [&answers](CommandResult r) { answers.push_back(std::move(r)); });
+  service.handleAsync("message", notice, [&answers](CommandResult r) { answers.push_back(std::move(r)); });
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].error, "the page was left");
+  EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 }  // namespace

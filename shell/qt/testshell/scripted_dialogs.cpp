@@ -84,7 +84,7 @@ class ScriptedDialogs final : public DialogProvider {
   }
 
   // Each scripted answer comes on its own timer, soon enough.
-  void closeAll() override {}
+  void closeAwaited() override {}
 
   void message(QWidget* owner, const MessageRequest& request, std::function<void(QString)> done) override {
     const QJsonValue scripted = take(message_);
