@@ -33,7 +33,7 @@ const grantedFolder = path.join(documents, 'g');
 const grantedFile = path.join(grantedFolder, 'picked.json');
 const dialogScript = path.join(home, 'dialogs.json');
 // Scripted boxes answer after a while, as a user would: long enough to be seen waiting.
-const DIALOG_DELAY_MS = 2500;
+const DIALOG_DELAY_MS = 6000;
 writeFileSync(dialogScript, JSON.stringify({ save: [grantedFile], delayMs: DIALOG_DELAY_MS }));
 
 // QDesktopServices hands addresses to xdg-open; this one only writes them down.
@@ -430,8 +430,9 @@ await runCases('shell hostile input', [
     }, [target, size]).finally(() => clearInterval(poll));
     const grew = peak - before;
     console.log(`     host memory for a ${size / 1048576} MiB write body: ${before.toFixed(0)} MiB before, ${peak.toFixed(0)} MiB at most`);
-    assert.ok(order.indexOf('exists') < order.indexOf('box'), `answered in the order ${order}`);
-    assert.ok(order.includes('write'), `answered ${order}`);
+    // Before, a body this large went alone: after the box, and every later call after it.
+    assert.deepEqual(order.slice(-1), ['box'], `answered in the order ${order}`);
+    assert.ok(order.includes('write') && order.includes('exists'), `answered ${order}`);
     const written = readFileSync(target);
     assert.deepEqual([written.length, written[0], written[size - 1]], [size, 86, 69]);
     assert.ok(grew < 3 * (size / 1048576), `the host grew by ${grew.toFixed(0)} MiB`);
@@ -443,6 +444,7 @@ await runCases('shell hostile input', [
     const half = path.join(appData, 'half.bin');
     writeFileSync(half, '');
     truncateSync(half, READ_LIMIT / 2 + 1);
+    const before = residentMiB(shell.proc.pid);
     await page.evaluate((p) => {
       for (let i = 0; i < 12; i += 1) window.__VELORANE_HOST__.invoke('plugin:fs|read_file', { path: p }).catch(() => {});
     }, half);
@@ -457,13 +459,14 @@ await runCases('shell hostile input', [
     }, half);
     console.log(`     exists after the reload: ${took.toFixed(1)} ms`);
     assert.ok(took < 50, `exists took ${took.toFixed(0)} ms`);
-    // The budget is free again: a read of the same size is served now, not once the
-    // dropped answers' lifetime (60 s) has run out.
-    const started = Date.now();
-    const length = await page.evaluate(async (p) => (await window.__VELORANE_HOST__.invoke('plugin:fs|read_file', { path: p })).length, half);
-    console.log(`     a read of ${(READ_LIMIT / 2 + 1) / 1048576 | 0} MiB after the reload: ${Date.now() - started} ms`);
-    assert.equal(length, READ_LIMIT / 2 + 1);
-    assert.ok(Date.now() - started < 20000, `the read took ${Date.now() - started} ms`);
+    // What the gone document's reads held is let go at once, not once the answers' lifetime
+    // (60 s) has run out.
+    const deadline = Date.now() + 10000;
+    while (residentMiB(shell.proc.pid) > before + 256 && Date.now() < deadline) await sleep(100);
+    const after = residentMiB(shell.proc.pid);
+    console.log(`     host memory: ${before.toFixed(0)} MiB before the reads, ${after.toFixed(0)} MiB after the reload`);
+    assert.ok(after < before + 256, `the host still holds ${(after - before).toFixed(0)} MiB`);
+    assert.deepEqual(await invoke(page, 'plugin:fs|exists', { path: half }), { ok: true, value: true });
   }],
 
   ['when the page\'s process dies, the interface is loaded again', async () => {
