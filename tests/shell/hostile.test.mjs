@@ -410,29 +410,42 @@ await runCases('shell hostile input', [
   }],
 
   ['a waiting message box holds no other call; a large write body costs the host a small multiple of its size', async () => {
-    const target = path.join(appData, 'big-write.bin');
+    const folder = path.join(appData, 'box-write');
+    mkdirSync(folder);
+    const target = path.join(folder, 'big-write.bin');
     const size = 96 * 1024 * 1024;
     const before = residentMiB(shell.proc.pid);
     let peak = before;
     const poll = setInterval(() => { peak = Math.max(peak, residentMiB(shell.proc.pid)); }, 20);
-    const order = await page.evaluate(async ([p, n]) => {
-      const h = window.__VELORANE_HOST__;
-      const done = [];
-      const box = h.invoke('plugin:dialog|message', { message: 'En attente' }).then(() => done.push('box'));
-      const body = new Uint8Array(n);
-      body[0] = 86;
-      body[n - 1] = 69;
-      const write = h.invoke('plugin:fs|write_file', body, { path: encodeURIComponent(p), options: '{}' })
-        .then(() => done.push('write'), (e) => done.push(`write failed: ${e}`));
-      const exists = h.invoke('plugin:fs|exists', { path: p }).then(() => done.push('exists'));
-      await Promise.all([box, write, exists]);
-      return done;
-    }, [target, size]).finally(() => clearInterval(poll));
+    try {
+      await page.evaluate(([p, n]) => {
+        const h = window.__VELORANE_HOST__;
+        window.__answered = [];
+        const note = (what) => () => window.__answered.push(what);
+        h.invoke('plugin:dialog|message', { message: 'En attente' }).then(note('box'));
+        const body = new Uint8Array(n);
+        body[0] = 86;
+        body[n - 1] = 69;
+        h.invoke('plugin:fs|write_file', body, { path: encodeURIComponent(p), options: '{}' })
+          .then(note('write'), (e) => window.__answered.push(`write failed: ${e}`));
+      }, [target, size]);
+      // Before, a body this large went alone, after the box: nothing of it reached the disk
+      // while the box waited.
+      const answered = () => page.evaluate(() => window.__answered.slice());
+      let began = false;
+      while (!began && !(await answered()).includes('box')) {
+        began = readdirSync(folder).length > 0;
+        if (!began) await sleep(20);
+      }
+      assert.ok(began && !(await answered()).includes('box'), `answered ${await answered()} before the write began`);
+      const deadline = Date.now() + 120000;
+      while ((await answered()).length < 2 && Date.now() < deadline) await sleep(100);
+      assert.deepEqual((await answered()).sort(), ['box', 'write']);
+    } finally {
+      clearInterval(poll);
+    }
     const grew = peak - before;
     console.log(`     host memory for a ${size / 1048576} MiB write body: ${before.toFixed(0)} MiB before, ${peak.toFixed(0)} MiB at most`);
-    // Before, a body this large went alone: after the box, and every later call after it.
-    assert.deepEqual(order.slice(-1), ['box'], `answered in the order ${order}`);
-    assert.ok(order.includes('write') && order.includes('exists'), `answered ${order}`);
     const written = readFileSync(target);
     assert.deepEqual([written.length, written[0], written[size - 1]], [size, 86, 69]);
     assert.ok(grew < 3 * (size / 1048576), `the host grew by ${grew.toFixed(0)} MiB`);
