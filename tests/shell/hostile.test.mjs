@@ -32,8 +32,9 @@ for (const d of [appData, documents, outside]) mkdirSync(d, { recursive: true })
 const grantedFolder = path.join(documents, 'g');
 const grantedFile = path.join(grantedFolder, 'picked.json');
 const dialogScript = path.join(home, 'dialogs.json');
-// Scripted boxes answer after a while, as a user would: long enough to be seen waiting.
-const DIALOG_DELAY_MS = 6000;
+// Scripted boxes answer after a while, as a user would: long enough to be seen waiting, even
+// behind the seconds a loaded machine's page takes to hand a large body to the relay.
+const DIALOG_DELAY_MS = 12000;
 writeFileSync(dialogScript, JSON.stringify({ save: [grantedFile], delayMs: DIALOG_DELAY_MS }));
 
 // QDesktopServices hands addresses to xdg-open; this one only writes them down.
