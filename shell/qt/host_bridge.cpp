@@ -60,13 +60,15 @@ void HostBridge::endDocument() {
   for (const auto& [name, service] : asyncServices_) service->documentEnded();
 }
 
-void HostBridge::onWorker(QThreadPool* pool, std::function<CommandResult()> work,
+void HostBridge::onWorker(QThreadPool* pool, bool query, std::function<CommandResult()> work,
                           std::function<void(CommandResult)> then) {
   QPointer<HostBridge> self(this);
   // The pools are drained before the bridge is destroyed (see the shutdown), so `self`
   // is alive when the result is posted back to the main thread.
-  pool->start([self, abandoned = abandoned_, work = std::move(work), then = std::move(then)] {
-    if (abandoned->load()) return;  // no one will take the answer: not even started
+  pool->start([self, abandoned = abandoned_, query, work = std::move(work), then = std::move(then)] {
+    // A query no one will take the answer of is not even started; a write still is: the page
+    // asked for it.
+    if (query && abandoned->load()) return;
     auto result = std::make_shared<CommandResult>(work());
     QMetaObject::invokeMethod(
         self.data(), [self, abandoned, result, then] {
@@ -113,7 +115,7 @@ void HostBridge::invoke(int id, const QString& call, const QString& bodyBase64) 
     const CommandRouter* router = &router_;
     auto req = std::make_shared<CommandRequest>(std::move(request));
     onWorker(
-        read ? &reads_ : QThreadPool::globalInstance(), [router, req] { return router->dispatch(*req); },
+        read ? &reads_ : QThreadPool::globalInstance(), read, [router, req] { return router->dispatch(*req); },
         [this, id](CommandResult result) { answer(id, std::move(result)); });
     return;
   }

@@ -81,9 +81,10 @@ class HostBridge : public QObject {
   void answer(int id, CommandResult result);
   void endDocument();
   using Abandoned = std::shared_ptr<std::atomic<bool>>;
-  // Runs `work` on a worker thread, then `then` with its result on the main thread unless
-  // the document has gone meanwhile.
-  void onWorker(QThreadPool* pool, std::function<CommandResult()> work, std::function<void(CommandResult)> then);
+  // Runs `work` on a worker thread (not at all for a `query` whose document has gone), then
+  // `then` with its result on the main thread unless the document has gone meanwhile.
+  void onWorker(QThreadPool* pool, bool query, std::function<CommandResult()> work,
+                std::function<void(CommandResult)> then);
   Caller callerOf(const std::string& document) const;
 
   // A call whose body is coming in pieces. At most one worker acts on it at a time.
