@@ -422,26 +422,31 @@ await runCases('shell hostile input', [
       await page.evaluate(([p, n]) => {
         const h = window.__VELORANE_HOST__;
         window.__answered = [];
-        const note = (what) => () => window.__answered.push(what);
+        // Wall-clock times: the test compares them with what it sees on the disk.
+        const note = (what) => () => window.__answered.push([what, Date.now()]);
         h.invoke('plugin:dialog|message', { message: 'En attente' }).then(note('box'));
         const body = new Uint8Array(n);
         body[0] = 86;
         body[n - 1] = 69;
         h.invoke('plugin:fs|write_file', body, { path: encodeURIComponent(p), options: '{}' })
-          .then(note('write'), (e) => window.__answered.push(`write failed: ${e}`));
+          .then(note('write'), (e) => window.__answered.push([`write failed: ${e}`, Date.now()]));
       }, [target, size]);
       // Before, a body this large went alone, after the box: nothing of it reached the disk
       // while the box waited.
-      const answered = () => page.evaluate(() => window.__answered.slice());
-      let began = false;
-      while (!began && !(await answered()).includes('box')) {
-        began = readdirSync(folder).length > 0;
-        if (!began) await sleep(20);
-      }
-      assert.ok(began && !(await answered()).includes('box'), `answered ${await answered()} before the write began`);
+      let began = null;
       const deadline = Date.now() + 120000;
-      while ((await answered()).length < 2 && Date.now() < deadline) await sleep(100);
-      assert.deepEqual((await answered()).sort(), ['box', 'write']);
+      while (began === null && Date.now() < deadline) {
+        if (readdirSync(folder).length > 0) began = Date.now();
+        else await sleep(10);
+      }
+      let answered = [];
+      while (answered.length < 2 && Date.now() < deadline) {
+        answered = await page.evaluate(() => window.__answered.slice());
+        if (answered.length < 2) await sleep(100);
+      }
+      assert.deepEqual(answered.map(([what]) => what).sort(), ['box', 'write']);
+      const boxAt = answered.find(([what]) => what === 'box')[1];
+      assert.ok(began !== null && began < boxAt, `the write began ${began - boxAt} ms after the box was answered`);
     } finally {
       clearInterval(poll);
     }
