@@ -112,20 +112,40 @@ std::string lowerAscii(std::string_view text) {
   return out;
 }
 
-// A mail address that asks the mail program to attach a file of this computer.
+// A mail address that asks the mail program to attach a file of this computer. Mail
+// programs differ in where they look for fields (some after a "&" with no "?" before it,
+// some in an encoded form), so every run between "?" and "&" counts as a field, at every
+// level of decoding.
 bool asksForAnAttachment(std::string_view mailto) {
-  std::size_t query = mailto.find('?');
-  while (query != std::string_view::npos) {
-    std::size_t end = mailto.find('&', query + 1);
-    std::string_view field = mailto.substr(query + 1, end == std::string_view::npos ? std::string_view::npos : end - query - 1);
-    std::string_view key = field.substr(0, field.find('='));
-    std::optional<std::string> decoded = percentDecode(key);
+  std::string text(mailto);
+  for (int level = 0; level < 4; ++level) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      std::size_t end = text.find_first_of("?&", start);
+      if (end == std::string::npos) end = text.size();
+      std::string_view field(text.data() + start, end - start);
+      const std::string name = lowerAscii(field.substr(0, field.find('=')));
+      if (name == "attach" || name == "attachment") return true;
+      start = end + 1;
+    }
+    std::optional<std::string> decoded = percentDecode(text);
     if (!decoded) return true;  // unreadable: refused rather than guessed at
-    const std::string name = lowerAscii(*decoded);
-    if (name == "attach" || name == "attachment") return true;
-    query = end;
+    if (*decoded == text) return false;
+    text = std::move(*decoded);
   }
-  return false;
+  return true;  // encoded over and over: refused rather than guessed at
+}
+
+// The host of a web address's authority (what follows "//" up to the path, query or
+// fragment), without the user part before an "@" and the port after a ":".
+std::string_view hostOf(std::string_view authority) {
+  std::size_t at = authority.rfind('@');
+  std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
+  if (!host.empty() && host.front() == '[') {
+    std::size_t close = host.find(']');
+    return close == std::string_view::npos ? std::string_view() : host.substr(1, close - 1);
+  }
+  return host.substr(0, host.find(':'));
 }
 
 }  // namespace
@@ -170,7 +190,7 @@ bool openerUrlAllowed(std::string_view url) {
   std::string_view rest = url.substr(colon + 1);
   if (scheme == "http" || scheme == "https") {
     rest.remove_prefix(2);  // "//", which the pattern required
-    if (rest.empty() || rest.find_first_of("/?#") == 0) return false;  // no host
+    if (hostOf(rest.substr(0, rest.find_first_of("/?#"))).empty()) return false;
   }
   if (rest.empty()) return false;
   return !(scheme == "mailto" && asksForAnAttachment(rest));

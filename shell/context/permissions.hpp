@@ -37,8 +37,9 @@ const std::vector<std::string>& openerScopeAllowUrls();
 // Whether "plugin:opener|open_url" may open this address. The scheme is compared without
 // regard to case. Also refused: an address that is not well-formed UTF-8 or holds any
 // Unicode control, space, separator or formatting character; one with nothing after the
-// scheme (for web addresses: no host); a mail address with an "attach" or "attachment"
-// field, which would have the mail program attach a file of this computer.
+// scheme (for web addresses: no host, or an empty one behind a user part or a port); a mail
+// address with an "attach" or "attachment" field anywhere (after a "?" or a "&", encoded
+// or not), which would have the mail program attach a file of this computer.
 bool openerUrlAllowed(std::string_view url);
 // nullopt, or the refusal text naming the address.
 std::optional<std::string> checkOpenerUrl(std::string_view url);

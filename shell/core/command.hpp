@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,10 @@ struct CommandRequest {
   std::optional<Bytes> body;                   // the file writes send raw bytes
   std::map<std::string, std::string> headers;  // and their path and options as headers
   Caller caller;
+  // Set once the document that sent the call has gone: no one will take the answer, so
+  // work that has not started yet (or waits) may stop.
+  std::shared_ptr<const std::atomic<bool>> abandoned;
+  bool isAbandoned() const { return abandoned && abandoned->load(); }
 };
 
 // Errors travel as values: nothing thrown ever reaches the page.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bytes.hpp"
+#include "os_file.hpp"
 
 namespace velorane {
 
@@ -16,13 +17,6 @@ namespace velorane {
 // last component is used relative to the folder that was opened. A local process that
 // swaps a folder for a link between the check and the use therefore cannot lead an
 // operation anywhere else: the walk stops at the link.
-
-struct FileError {
-  std::string message;
-  // A component was a link when the operation reached it: the path no longer leads where
-  // the scope check saw it lead, so the caller treats it as outside the scope.
-  bool linkOnPath = false;
-};
 
 // The new content of a file, written to a temporary file in the target's folder (opened by the
 // walk above) and put in place only by commit(): the bytes are flushed to disk and the temporary
@@ -36,7 +30,7 @@ class FileReplacement {
   // either cannot be done (a link on the way is error.linkOnPath).
   static std::optional<FileReplacement> begin(const std::filesystem::path& target, FileError& error);
 
-  FileReplacement(FileReplacement&& other) noexcept;
+  FileReplacement(FileReplacement&& other) noexcept = default;
   FileReplacement& operator=(FileReplacement&& other) noexcept;
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -51,14 +45,9 @@ class FileReplacement {
  private:
   FileReplacement() = default;
   void discard();
-#ifdef _WIN32
-  void* folder_ = nullptr;
-  void* file_ = nullptr;
-#else
-  int folder_ = -1;
-  int file_ = -1;
-  std::string temporary_;
-#endif
+  OsFile folder_;
+  OsFile file_;
+  std::filesystem::path temporary_;
   std::filesystem::path name_;
   std::uint64_t written_ = 0;
 };
@@ -71,11 +60,10 @@ std::optional<FileError> writeFileAtomically(const std::filesystem::path& target
 // refused when it is opened, without waiting on it.
 class ReadableFile {
  public:
-  ReadableFile(ReadableFile&& other) noexcept;
-  ReadableFile& operator=(ReadableFile&& other) noexcept;
+  ReadableFile(ReadableFile&& other) noexcept = default;
+  ReadableFile& operator=(ReadableFile&& other) noexcept = default;
   ReadableFile(const ReadableFile&) = delete;
   ReadableFile& operator=(const ReadableFile&) = delete;
-  ~ReadableFile();
 
   std::uint64_t size() const { return size_; }
   // The whole file; a file that has grown past maxBytes since it was opened is refused.
@@ -84,11 +72,7 @@ class ReadableFile {
  private:
   friend struct FileOpener;
   ReadableFile() = default;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-#endif
+  OsFile file_;
   std::uint64_t size_ = 0;
 };
 
@@ -108,6 +92,10 @@ Presence checkPresence(const std::filesystem::path& path);
 // Creates the folder; with recursive, every missing folder on the way too (an existing
 // folder is then no failure).
 std::optional<FileError> makeFolder(const std::filesystem::path& folder, bool recursive);
+
+// The name of a new temporary file in the target's folder, and whether a name is of that form.
+std::string temporaryName();
+bool isTemporaryName(const std::string& name);
 
 // "file too large: <size> bytes (the limit is <limit> bytes)".
 std::string tooLargeText(std::uint64_t size, std::size_t limit);

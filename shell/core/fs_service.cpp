@@ -216,7 +216,8 @@ CommandResult FsService::read(const CommandRequest& req) {
   }
   std::shared_ptr<const void> hold;
   if (budget_ != nullptr) {
-    hold = budget_->reserve(static_cast<std::size_t>(opened.file->size()));
+    hold = budget_->reserve(static_cast<std::size_t>(opened.file->size()), req.abandoned);
+    if (req.isAbandoned()) return CommandResult::failure("failed to read " + arg.text + ": the page was left");
     if (!hold) return CommandResult::failure("failed to read " + arg.text + ": the program is closing");
   }
   FileError error;

@@ -59,7 +59,8 @@ inline constexpr std::size_t kMaxReadBytes = kMaxFileBytes;
 // A path that a link has replaced since the scope check is refused as "forbidden path".
 // A body above maxFileBytes (1 GiB unless given) and a file above the read limit (the
 // smaller of maxReadBytes and maxFileBytes) are refused. With a budget, the bytes of every
-// read are held against it until its answer is gone. Other fs commands answer
+// read are held against it until its answer is gone; a read whose document has gone
+// (req.abandoned) stops waiting for its share and reads nothing. Other fs commands answer
 // kUnknownCommand. Bad arguments give error texts, never a throw.
 // The scope (and the budget) must outlive the service; the service itself is stateless
 // and thread-safe.

@@ -34,6 +34,8 @@
   // The host's limit of one piece (shell/qt/host_bridge.hpp), in bytes before Base64.
   const MAX_PIECE_BYTES = 24 * 1024 * 1024;
   const MAX_IN_FLIGHT = 64;
+  // Pieces of a body the relay sends itself that may wait in the host (its limit is four).
+  const PIECES_AHEAD = 2;
   const MAX_CHARS_IN_FLIGHT = 64 * 1024 * 1024;
   // The host's own limits of one call (shell/qt/page_request.hpp): a call beyond them is
   // answered here, before its text is built up in the host only to be refused there.
@@ -42,17 +44,26 @@
   const PICKUP_PATH = '/.velorane/answer/';
 
   const post = window.postMessage.bind(window);
-  const dispatch = EventTarget.prototype.dispatchEvent.bind(document);
+  // The calls and answers travel as events on the window's visual viewport: document.open()
+  // erases every listener of the document and the window (and with them the relay), not
+  // those of the viewport, which stays the same object for the window's whole life.
+  const channelTarget = window.visualViewport || document;
+  const dispatch = EventTarget.prototype.dispatchEvent.bind(channelTarget);
+  const listen = EventTarget.prototype.addEventListener.bind(channelTarget);
   // Calls not sent yet, oldest first from `head` (a flood can queue a great many: taking
   // from the front must not move the rest).
   let waiting = [];
   let head = 0;
-  const sent = new Map(); // channel id -> { pageId, chars }
+  const sent = new Map(); // channel id -> { pageId, chars, user }
+  // Raw bodies too large for one message, which the relay itself sends in pieces, by channel id.
+  const fed = new Map();
   // Calls whose body comes in pieces, by the page's id, until they are answered.
   const bodies = new Map(); // page id -> call
   let host = null;
   let inFlight = 0;
   let charsInFlight = 0;
+  // Calls in flight that wait for the user (a dialog): a large call need not wait for them.
+  let userInFlight = 0;
   let nextId = (crypto.getRandomValues(new Uint32Array(1))[0] % 0x3fffffff) + 1;
 
   const textOf = (e) => String(e && e.message ? e.message : e);
@@ -139,7 +150,7 @@
     while (host && head < waiting.length && inFlight < MAX_IN_FLIGHT) {
       const call = waiting[head];
       const chars = call.text.length + call.body.length;
-      if (inFlight > 0 && charsInFlight + chars > MAX_CHARS_IN_FLIGHT) return;
+      if (inFlight - userInFlight > 0 && charsInFlight + chars > MAX_CHARS_IN_FLIGHT) return;
       waiting[head] = undefined;
       head += 1;
       if (head === waiting.length) {
@@ -151,9 +162,10 @@
       }
       const id = nextId;
       nextId = nextId >= 0x7ffffffe ? 1 : nextId + 1;
-      sent.set(id, { pageId: call.pageId, chars });
+      sent.set(id, { pageId: call.pageId, chars, user: call.user });
       inFlight += 1;
       charsInFlight += chars;
+      if (call.user) userInFlight += 1;
       if (call.pieces) openBody(id, call);
       else host.invoke(id, call.text, call.body);
     }
@@ -164,9 +176,33 @@
     const body = call.pieces;
     body.channelId = id;
     host.openBody(id, call.text);
+    if (body.source) {
+      fed.set(id, body);
+      // After the calls that follow it in line: their messages go ahead of the pieces'.
+      setTimeout(() => {
+        if (fed.has(id)) feed(body);
+      }, 0);
+      return;
+    }
     for (const piece of body.early) host.writeBody(id, piece);
     body.early = [];
     if (body.end !== null) host.endBody(id, body.end);
+  };
+
+  // The next pieces of a raw body the relay sends in pieces, as the host takes them: the
+  // host holds a few pieces at a time, never the body.
+  const feed = (body) => {
+    const { bytes } = body.source;
+    while (body.ahead < PIECES_AHEAD && body.source.offset < bytes.length) {
+      const piece = bytes.subarray(body.source.offset, body.source.offset + MAX_PIECE_BYTES);
+      body.source.offset += piece.length;
+      body.ahead += 1;
+      host.writeBody(body.channelId, toBase64(piece));
+    }
+    if (body.source.offset >= bytes.length && body.end === null) {
+      body.end = true;
+      host.endBody(body.channelId, true);
+    }
   };
 
   const onPiece = (m) => {
@@ -206,6 +242,12 @@
   };
 
   const onTaken = (id) => {
+    const own = fed.get(id);
+    if (own) {
+      own.ahead -= 1;
+      feed(own);
+      return;
+    }
     const call = sent.get(id);
     if (call && bodies.has(call.pageId)) answerPage(call.pageId, { taken: true });
   };
@@ -214,9 +256,11 @@
     const call = sent.get(id);
     if (!call) return;
     sent.delete(id);
+    fed.delete(id);
     bodies.delete(call.pageId);
     inFlight -= 1;
     charsInFlight -= call.chars;
+    if (call.user) userInFlight -= 1;
     deliver(call.pageId, String(answerJson));
     pump();
   };
@@ -233,12 +277,20 @@
     const text = JSON.stringify({ cmd: m.cmd, args: m.args, headers: m.headers, document: location.href });
     const bodyChars = m.args === '' && !inPieces ? Math.ceil(m.body.length / 3) * 4 : 0;
     if (text.length > MAX_CALL_CHARS || bodyChars > MAX_BODY_BASE64_CHARS) throw new Error('request too large');
-    const call = { pageId: m.id, text, body: m.args === '' && !inPieces ? toBase64(m.body) : '', pieces: null };
+    const user = m.cmd.startsWith('plugin:dialog|');
+    const raw = m.args === '' && !inPieces;
+    if (raw && m.body.length > MAX_PIECE_BYTES) {
+      // Too large for one message: sent in pieces, like a body the page gives in pieces.
+      const source = { bytes: m.body, offset: 0 };
+      return { pageId: m.id, text, body: '', user,
+        pieces: { channelId: null, early: [], end: null, source, ahead: 0 } };
+    }
+    const call = { pageId: m.id, text, body: raw ? toBase64(m.body) : '', pieces: null, user };
     if (inPieces) call.pieces = { channelId: null, early: [], end: null };
     return call;
   };
 
-  document.addEventListener(CALL, (event) => {
+  listen(CALL, (event) => {
     const m = event.detail;
     if (m === null || typeof m !== 'object') return;
     // A call without a usable id cannot be answered: the page never waits for it.
@@ -252,11 +304,11 @@
       return;
     }
     waiting.push(call);
-    if (call.pieces) bodies.set(m.id, call);
+    if (call.pieces && !call.pieces.source) bodies.set(m.id, call);
     pump();
   });
 
-  document.addEventListener(PIECE, (event) => {
+  listen(PIECE, (event) => {
     const m = event.detail;
     if (m !== null && typeof m === 'object' && Number.isSafeInteger(m.id)) onPiece(m);
   });

@@ -24,7 +24,10 @@ if (!window.__VELORANE_HOST__) {
   // Pieces of one body on their way to the host at once: one written while the next travels.
   const PIECES_AHEAD = 2;
   // Taken now, before any script of the page can replace them.
-  const dispatch = EventTarget.prototype.dispatchEvent.bind(document);
+  // The relay's own target (host-channel.js): its listeners outlive document.open().
+  const channelTarget = window.visualViewport || document;
+  const dispatch = EventTarget.prototype.dispatchEvent.bind(channelTarget);
+  const listenWindow = EventTarget.prototype.addEventListener.bind(window);
   const Custom = CustomEvent;
   const pending = new Map();
   // Ids start at a random point: an answer still due to the previous document (a message
@@ -51,10 +54,14 @@ if (!window.__VELORANE_HOST__) {
     else call.reject(String(answer.error));
   };
   // `detail` is read once: each reading from this world makes a fresh copy.
-  document.addEventListener(ANSWER, (event) => settle(event.detail));
-  window.addEventListener('message', (event) => {
+  EventTarget.prototype.addEventListener.call(channelTarget, ANSWER, (event) => settle(event.detail));
+  // Fetched bytes come as a window message; document.open() erases the window's listeners,
+  // so the listener is put back (a second addition of the same one is no addition) at
+  // every call.
+  const onMessage = (event) => {
     if (event.source === window && event.data && event.data.kind === ANSWER) settle(event.data);
-  });
+  };
+  listenWindow('message', onMessage);
 
   const isPieces = (payload) =>
     payload !== null && typeof payload === 'object' && !ArrayBuffer.isView(payload) &&
@@ -114,6 +121,7 @@ if (!window.__VELORANE_HOST__) {
         if (headers !== undefined && headers !== null) call.headers = JSON.stringify(headers) ?? '';
         const waiting = { resolve, reject, ahead: 0, wake: null, failure: undefined };
         pending.set(id, waiting);
+        listenWindow('message', onMessage);
         dispatch(new Custom(CALL, { detail: call }));
         if (call.pieces) sendPieces(id, waiting, payload);
       } catch (e) {

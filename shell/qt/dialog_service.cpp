@@ -112,17 +112,42 @@ DialogService::DialogService(std::shared_ptr<HostLinks> links, std::string defau
     : links_(std::move(links)), defaultTitle_(std::move(defaultTitle)), pageScript_(std::move(pageScript)) {}
 
 void DialogService::handleAsync(const std::string& command, const CommandRequest& req, Reply reply) {
+  const bool known = command == "save" || command == "open" || command == "message";
   if (links_->dialogs == nullptr || links_->files == nullptr) {
     reply(CommandResult::failure("dialogs are not available yet"));
-  } else if (command == "save") {
-    save(req, std::move(reply));
-  } else if (command == "open") {
-    open(req, std::move(reply));
-  } else if (command == "message") {
-    message(req, std::move(reply));
-  } else {
+  } else if (!known) {
     reply(unknownCommand());
+  } else if (req.isAbandoned() && !isNotice(command, req)) {
+    // Asked by a document that has gone meanwhile: no one is left to answer it.
+    reply(CommandResult::failure("the page was left"));
+  } else if (*open_ >= kMaxOpenDialogs) {
+    reply(CommandResult::failure("too many dialogs open at once"));
+  } else if (command == "save") {
+    save(req, closing(std::move(reply)));
+  } else if (command == "open") {
+    open(req, closing(std::move(reply)));
+  } else {
+    message(req, closing(std::move(reply)));
   }
+}
+
+bool DialogService::isNotice(const std::string& command, const CommandRequest& req) {
+  if (command != "message") return false;
+  std::string error;
+  std::optional<MessageRequest> request = messageRequestOf(req.args, QString(), error);
+  return request && request->buttons == MessageButtons::Ok;
+}
+
+DialogService::Reply DialogService::closing(Reply reply) {
+  ++*open_;
+  return [open = open_, reply = std::move(reply)](CommandResult result) {
+    --*open;
+    reply(std::move(result));
+  };
+}
+
+void DialogService::documentEnded() {
+  if (links_->dialogs != nullptr) links_->dialogs->closeAwaited();
 }
 
 void DialogService::save(const CommandRequest& req, Reply reply) {

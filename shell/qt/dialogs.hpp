@@ -49,6 +49,11 @@ class DialogProvider {
   // The pressed button: "Ok", "Cancel", "Yes" or "No".
   virtual void message(QWidget* owner, const MessageRequest& request,
                        std::function<void(QString)> done) = 0;
+  // Closes every dialog still open whose answer someone waits for (a file dialog, a message
+  // box with a choice), each answered as cancelled (or dismissed). A notice (a message box
+  // with one OK button) stays until the user closes it: a page may show one and go on to
+  // another page at once, and its text must still be read.
+  virtual void closeAwaited() = 0;
 };
 
 using DialogProviderFactory = std::function<std::unique_ptr<DialogProvider>()>;

@@ -14,6 +14,9 @@ namespace velorane {
 
 namespace {
 
+// Reads under way at once; more wait in line for a thread of their own pool.
+constexpr int kReadThreads = 4;
+
 Caller callerOfUrl(const QUrl& url) {
   return velorane::callerOf(url.scheme().toStdString(), url.host().toStdString(), url.port());
 }
@@ -31,17 +34,49 @@ HostBridge::HostBridge(const CommandRouter& router, const std::vector<std::share
       bodyServices_.emplace(service->name(), pieces);
     }
   }
-  // A new document, or none, will never send the rest of a body the page had begun.
+  // A new document, or none, will never send the rest of a body the page had begun, nor
+  // take an answer meant for the one before.
   if (page != nullptr) {
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { dropBodies("the page was left before the body's end"); });
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this] { dropBodies("the page was left before the body's end"); });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { endDocument(); });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { endDocument(); });
   }
+  reads_.setMaxThreadCount(kReadThreads);
   bodySweep_.setInterval(std::chrono::milliseconds(kBodyPieceWait) / 6);
   connect(&bodySweep_, &QTimer::timeout, this, [this] { dropSilentBodies(); });
 }
 
-HostBridge::~HostBridge() = default;
+HostBridge::~HostBridge() {
+  // The budget is closed by now (see the shutdown): no read still waits.
+  abandoned_->store(true);
+  reads_.waitForDone();
+}
+
+void HostBridge::endDocument() {
+  dropBodies("the page was left before the body's end");
+  abandoned_->store(true);
+  abandoned_ = std::make_shared<std::atomic<bool>>(false);
+  // Whatever waited for the document will never be fetched: its share of the budget goes.
+  if (pickup_) pickup_->clear();
+  for (const auto& [name, service] : asyncServices_) service->documentEnded();
+}
+
+void HostBridge::onWorker(QThreadPool* pool, bool query, std::function<CommandResult()> work,
+                          std::function<void(CommandResult)> then) {
+  QPointer<HostBridge> self(this);
+  // The pools are drained before the bridge is destroyed (see the shutdown), so `self`
+  // is alive when the result is posted back to the main thread.
+  pool->start([self, abandoned = abandoned_, query, work = std::move(work), then = std::move(then)] {
+    // A query no one will take the answer of is not even started; a write still is: the page
+    // asked for it.
+    if (query && abandoned->load()) return;
+    auto result = std::make_shared<CommandResult>(work());
+    QMetaObject::invokeMethod(
+        self.data(), [self, abandoned, result, then] {
+          if (self && !abandoned->load()) then(std::move(*result));
+        },
+        Qt::QueuedConnection);
+  });
+}
 
 Caller HostBridge::callerOf(const std::string& document) const {
   // The page as it is now, when the call arrives: a page that navigated elsewhere loses
@@ -74,19 +109,14 @@ void HostBridge::invoke(int id, const QString& call, const QString& bodyBase64) 
     return;
   }
 
+  request.abandoned = abandoned_;
   if (route == CommandRouter::Route::Worker) {
-    QPointer<HostBridge> self(this);
+    const bool read = request.name == "plugin:fs|read_file" || request.name == "plugin:fs|read_text_file";
     const CommandRouter* router = &router_;
-    // The pool is drained before the bridge is destroyed (see the shutdown), so `self`
-    // is alive when the answer is posted back to the main thread.
-    QThreadPool::globalInstance()->start([self, router, id, req = std::move(request)] {
-      auto result = std::make_shared<CommandResult>(router->dispatch(req));
-      QMetaObject::invokeMethod(
-          self.data(), [self, id, result] {
-            if (self) self->answer(id, std::move(*result));
-          },
-          Qt::QueuedConnection);
-    });
+    auto req = std::make_shared<CommandRequest>(std::move(request));
+    onWorker(
+        read ? &reads_ : QThreadPool::globalInstance(), read, [router, req] { return router->dispatch(*req); },
+        [this, id](CommandResult result) { answer(id, std::move(result)); });
     return;
   }
 
@@ -95,21 +125,22 @@ void HostBridge::invoke(int id, const QString& call, const QString& bodyBase64) 
   const std::optional<CommandName> name = parseCommandName(request.name);
   auto async = asyncServices_.find(name->service);
   QPointer<HostBridge> self(this);
+  Abandoned abandoned = abandoned_;
   if (async != asyncServices_.end()) {
     std::shared_ptr<AsyncHostService> service = async->second;
     QMetaObject::invokeMethod(
         this,
-        [self, service, id, key = name->key, command = name->command, req = std::move(request)] {
-          service->handleAsync(command, req, [self, id, key](CommandResult result) {
+        [self, abandoned, service, id, key = name->key, command = name->command, req = std::move(request)] {
+          service->handleAsync(command, req, [self, abandoned, id, key](CommandResult result) {
             if (!result.ok && result.error == kUnknownCommand) result = CommandResult::failure(notImplementedText(key));
-            if (self) self->answer(id, std::move(result));
+            if (self && !abandoned->load()) self->answer(id, std::move(result));
           });
         },
         Qt::QueuedConnection);
   } else {
     QMetaObject::invokeMethod(
-        this, [self, id, req = std::move(request)] {
-          if (self) self->answer(id, self->router_.dispatch(req));
+        this, [self, abandoned, id, req = std::move(request)] {
+          if (self && !abandoned->load()) self->answer(id, self->router_.dispatch(req));
         },
         Qt::QueuedConnection);
   }

@@ -3,10 +3,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +49,12 @@ inline constexpr std::chrono::seconds kBodyPieceWait{60};
 //   command undoes what the pieces did (a file write leaves the old file and no new one).
 // A call is checked against the origin of the page as it is when the call arrives and
 // against the address of the document that sent it; both must be the shell's own.
+// What a document started ends with it: at every new page load (and when the page's
+// process dies) the calls still under way are abandoned and their answers never sent, the
+// answers waiting for pickup are dropped, and the dialogs still open that someone waits for
+// are closed (dialog_service.hpp).
+// File reads, which may wait for their share of the answer budget, run on threads of
+// their own, so that a waiting read never holds a thread the other file commands need.
 class HostBridge : public QObject {
   Q_OBJECT
  public:
@@ -70,6 +79,12 @@ class HostBridge : public QObject {
 
  private:
   void answer(int id, CommandResult result);
+  void endDocument();
+  using Abandoned = std::shared_ptr<std::atomic<bool>>;
+  // Runs `work` on a worker thread (not at all for a `query` whose document has gone), then
+  // `then` with its result on the main thread unless the document has gone meanwhile.
+  void onWorker(QThreadPool* pool, bool query, std::function<CommandResult()> work,
+                std::function<void(CommandResult)> then);
   Caller callerOf(const std::string& document) const;
 
   // A call whose body is coming in pieces. At most one worker acts on it at a time.
@@ -92,6 +107,8 @@ class HostBridge : public QObject {
   QTimer bodySweep_;
   QPointer<QWebEnginePage> page_;
   QPointer<AnswerPickup> pickup_;
+  Abandoned abandoned_ = std::make_shared<std::atomic<bool>>(false);
+  QThreadPool reads_;
 };
 
 }  // namespace velorane

@@ -42,6 +42,8 @@ class AsyncHostService : public HostService {
   using Reply = std::function<void(CommandResult)>;
   bool runsOnMainThread(const std::string&) const override { return true; }
   virtual void handleAsync(const std::string& command, const CommandRequest& req, Reply reply) = 0;
+  // The document that made the calls has gone (a new page load, or its process died).
+  virtual void documentEnded() {}
   // Only the bridge calls this service, always through handleAsync.
   CommandResult handle(const std::string& command, const CommandRequest& req) override;
 };

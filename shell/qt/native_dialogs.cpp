@@ -1,6 +1,10 @@
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 #include "dialogs.hpp"
 
@@ -69,6 +73,17 @@ QMessageBox::Icon iconOf(MessageKind kind) {
 
 class NativeDialogs final : public DialogProvider {
  public:
+  void closeAwaited() override {
+    std::vector<Open> open;
+    open.swap(open_);
+    for (const Open& o : open) {
+      if (o.dialog && o.awaited) o.dialog->reject();
+    }
+    for (Open& o : open) {
+      if (o.dialog && !o.awaited) open_.push_back(std::move(o));
+    }
+  }
+
   void save(QWidget* owner, const FileDialogRequest& request,
             std::function<void(std::optional<QString>)> done) override {
     QFileDialog* dialog = makeFileDialog(owner, request);
@@ -82,7 +97,7 @@ class NativeDialogs final : public DialogProvider {
         done(std::nullopt);
       }
     });
-    dialog->open();  // window-modal, returns at once
+    show(dialog, true);
   }
 
   void open(QWidget* owner, const FileDialogRequest& request,
@@ -98,7 +113,7 @@ class NativeDialogs final : public DialogProvider {
         done(std::nullopt);
       }
     });
-    dialog->open();
+    show(dialog, true);
   }
 
   void message(QWidget* owner, const MessageRequest& request,
@@ -111,8 +126,21 @@ class NativeDialogs final : public DialogProvider {
       QAbstractButton* clicked = box->clickedButton();
       done(clicked == nullptr ? dismissAnswerOf(set) : answerOf(box->standardButton(clicked), set));
     });
-    box->open();
+    show(box, request.buttons != MessageButtons::Ok);
   }
+
+ private:
+  void show(QDialog* dialog, bool awaited) {
+    open_.erase(std::remove_if(open_.begin(), open_.end(), [](const Open& o) { return o.dialog.isNull(); }), open_.end());
+    open_.push_back(Open{dialog, awaited});
+    dialog->open();  // window-modal, returns at once
+  }
+
+  struct Open {
+    QPointer<QDialog> dialog;
+    bool awaited = true;
+  };
+  std::vector<Open> open_;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "fs_service.hpp"
 #include "host_bridge.hpp"
 #include "host_links.hpp"
+#include "leftover_sweep.hpp"
 #include "main_window.hpp"
 #include "opener_service.hpp"
 #include "page_scripts.hpp"
@@ -177,6 +178,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   const AppDirs dirs = systemAppDirs(context.config.identifier);
   FileScope fileScope(dirs);
   fileScopeSlot.bind(&fileScope);
+  startLeftoverSweep(dirs);
   std::unique_ptr<DialogProvider> dialogs = makeDialogs();
   links->files = &fileScope;
   links->dialogs = dialogs.get();

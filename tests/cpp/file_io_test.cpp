@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -17,6 +19,7 @@
 #include "core/byte_budget.hpp"
 #include "core/file_io.hpp"
 #include "core/fs_service.hpp"
+#include "core/link_free_walk.hpp"
 #include "test_support.hpp"
 
 namespace velorane {
@@ -98,11 +101,16 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
     }
   });
   int escapes = 0, served = 0;
+  std::map<std::string, int> otherFailures;  // anything but the scope's own refusal
   const std::string file = (inside / "f.txt").string();
+  auto note = [&](const CommandResult& r) {
+    if (!r.ok && r.error != "forbidden path: " + file) ++otherFailures[r.error];
+  };
   for (int i = 0; i < 1500; ++i) {
     CommandRequest read;
     read.args = {{"path", file}};
     CommandResult r = service.handle("read_file", read);
+    note(r);
     if (r.ok) {
       ++served;
       if (*r.bytes != bytesOf("inside")) ++escapes;
@@ -110,7 +118,7 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
     CommandRequest write;
     write.body = bytesOf("inside");
     write.headers["path"] = file;
-    (void)service.handle("write_file", write);
+    note(service.handle("write_file", write));
   }
   stop = true;
   swapper.join();
@@ -119,12 +127,93 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
   EXPECT_GT(swaps.load(), 100);
   EXPECT_GT(served, 0);
   EXPECT_EQ(escapes, 0);
+  // However the race falls, a link met is the scope's refusal, never the system's error.
+  EXPECT_TRUE(otherFailures.empty()) << otherFailures.begin()->first << " (" << otherFailures.begin()->second << "x)";
   EXPECT_EQ(test::readText(outside / "f.txt"), "outside");
   for (const fs::path& folder : {inside, outside}) {
     for (const auto& entry : fs::directory_iterator(folder)) {
       EXPECT_EQ(entry.path().filename(), "f.txt") << "left behind: " << entry.path();
     }
   }
+}
+
+TEST(FileIo, ALinkSwappedBackBeforeTheLookIsStillALink) {
+  // The system said "not a folder" or "a link" when the name was opened; by the time it is
+  // looked at, the swap may have put a folder back.
+  test::TempDir tmp;
+  fs::create_directories(tmp / "folder");
+  test::writeText(tmp / "file", "x");
+  const int at = ::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(at, 0);
+  EXPECT_TRUE(failureAt(at, "folder", ENOTDIR).linkOnPath);
+  EXPECT_TRUE(failureAt(at, "folder", ELOOP).linkOnPath);
+  EXPECT_TRUE(failureAt(at, "file", ELOOP).linkOnPath);
+  EXPECT_FALSE(failureAt(at, "file", ENOTDIR).linkOnPath);  // a file on the way is no link
+  EXPECT_EQ(failureAt(at, "file", ENOTDIR).message, "Not a directory");
+  EXPECT_FALSE(failureAt(at, "missing", ENOENT).linkOnPath);
+  ::close(at);
+}
+
+TEST(ByteBudget, AReservationGivenUpStopsWaiting) {
+  ByteBudget budget(100);
+  std::shared_ptr<const void> held = budget.reserve(100);
+  std::atomic<bool> givenUp{false};
+  std::atomic<bool> returned{false};
+  std::shared_ptr<const void> second;
+  std::thread waiting([&] {
+    second = budget.reserve(50, std::shared_ptr<const std::atomic<bool>>(&givenUp, [](const std::atomic<bool>*) {}));
+    returned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_FALSE(returned.load());
+  const auto started = Clock::now();
+  givenUp = true;
+  waiting.join();
+  EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(500));
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(budget.held(), 100u);
+}
+
+TEST(ByteBudget, AReadWhoseDocumentHasGoneReadsNothing) {
+  test::TempDir tmp;
+  const AppDirs dirs = appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"));
+  FileScope scope(dirs, Platform::Linux);
+  ByteBudget budget(10);
+  FsService service(scope, kMaxFileBytes, kMaxReadBytes, &budget);
+  fs::create_directories(dirs.appData);
+  test::writeText(dirs.appData / "a.txt", "0123456789");
+  std::shared_ptr<const void> held = budget.reserve(10);
+  auto gone = std::make_shared<std::atomic<bool>>(false);
+  CommandRequest read;
+  read.args = {{"path", (dirs.appData / "a.txt").string()}};
+  read.abandoned = gone;
+  CommandResult result;
+  std::thread reader([&] { result = service.handle("read_file", read); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  *gone = true;
+  reader.join();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error, "failed to read " + (dirs.appData / "a.txt").string() + ": the page was left");
+  EXPECT_EQ(budget.held(), 10u);
+}
+
+TEST(ByteBudget, TheShareOfAGoneDocumentIsFreeAtOnceWhileItsTokenLives) {
+  ByteBudget budget(100);
+  auto gone = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<const void> old = budget.reserve(80, gone);
+  std::atomic<bool> served{false};
+  std::thread next([&] {
+    std::shared_ptr<const void> mine = budget.reserve(80);
+    served = mine != nullptr;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_FALSE(served.load());
+  *gone = true;  // the document went; its answer's bytes are still held a moment
+  next.join();
+  EXPECT_TRUE(served.load());
+  EXPECT_EQ(budget.held(), 0u);
+  old.reset();
+  EXPECT_EQ(budget.held(), 0u);
 }
 
 TEST(ByteBudget, AReservationWaitsForFreedBytes) {

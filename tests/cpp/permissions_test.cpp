@@ -146,6 +146,12 @@ TEST(OpenerScope, NoInvisibleCharactersNoEmptyAddressesNoAttachments) {
       {"mailto:a@b.mg?attach=/etc/passwd", false}, {"mailto:a@b.mg?subject=x&Attach=~/.ssh/id", false},
       {"mailto:a@b.mg?%61ttach=x", false},       {"mailto:a@b.mg?attachment=x", false},
       {"mailto:a@b.mg?attached=no", true},       {"mailto:a@b.mg?%zz=1", false},
+      {"http://:80/", false},                    {"http://@/", false},
+      {"https://user@:443/x", false},            {"http://[]/", false},
+      {"https://a@example.org:8080/ok", true},   {"http://[::1]:8080/", true},
+      {"mailto:a@b.mg&attach=/etc/passwd", false}, {"mailto:a@b.mg?subject=x%26attach%3D%2Fetc%2Fpasswd", false},
+      {"mailto:a@b.mg?subject=x%2526Attachment%253D%252Fetc", false}, {"mailto:attach=/etc/passwd", false},
+      {"mailto:a@b.mg?subject=attach&body=attachment", true},
       {std::string("https://a.mg/\xff"), false},  {std::string("https://a.mg/\xc0\xaf"), false},
       {std::string("https://a.mg/\xed\xa0\x80"), false}, {std::string("https://a.mg/\xe2\x80"), false},
   };

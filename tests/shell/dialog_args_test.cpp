@@ -3,6 +3,7 @@
 
 #include "dialog_service.hpp"
 #include "dialogs.hpp"
+#include "host_links.hpp"
 
 namespace velorane {
 namespace {
@@ -77,6 +78,87 @@ TEST(DialogArgs, MalformedMessagesAreRefused) {
     EXPECT_FALSE(messageRequestOf(json::parse(args), QStringLiteral("VELORANE"), error)) << args;
     EXPECT_FALSE(error.empty()) << args;
   }
+}
+
+
+// Message boxes that stay open until closed, as a user who does not answer leaves them.
+class WaitingDialogs final : public DialogProvider {
+ public:
+  void save(QWidget*, const FileDialogRequest&, std::function<void(std::optional<QString>)> done) override {
+    saves.push_back(std::move(done));
+  }
+  void open(QWidget*, const FileDialogRequest&, std::function<void(std::optional<QStringList>)>) override {}
+  void message(QWidget*, const MessageRequest&, std::function<void(QString)> done) override {
+    messages.push_back(std::move(done));
+  }
+  void closeAwaited() override {
+    auto open = std::move(messages);
+    auto saving = std::move(saves);
+    for (auto& done : open) done(QStringLiteral("Ok"));
+    for (auto& done : saving) done(std::nullopt);
+  }
+  std::vector<std::function<void(QString)>> messages;
+  std::vector<std::function<void(std::optional<QString>)>> saves;
+};
+
+TEST(DialogService, DialogsOnScreenAreBoundedAndEndWithTheirDocument) {
+  WaitingDialogs dialogs;
+  DeferredPathScope scope;
+  auto links = std::make_shared<HostLinks>();
+  links->dialogs = &dialogs;
+  links->files = &scope;
+  DialogService service(links, "VELORANE", "");
+  std::vector<CommandResult> answers;
+  auto ask = [&](const char* command) {
+    CommandRequest req;
+    req.args = json{{"message", "x"}, {"buttons", "YesNo"}};
+    service.handleAsync(command, req, [&answers](CommandResult r) { answers.push_back(std::move(r)); });
+  };
+  for (std::size_t i = 0; i < kMaxOpenDialogs - 1; ++i) ask("message");
+  ask("save");
+  EXPECT_TRUE(answers.empty());
+  ask("message");
+  ask("open");
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0].error, "too many dialogs open at once");
+  EXPECT_EQ(answers[1].error, "too many dialogs open at once");
+  EXPECT_EQ(dialogs.messages.size(), kMaxOpenDialogs - 1);
+  // A malformed record opens nothing and holds no place.
+  CommandRequest bad;
+  service.handleAsync("message", bad, [&answers](CommandResult r) { answers.push_back(std::move(r)); });
+  EXPECT_EQ(answers.back().error, "too many dialogs open at once");
+
+  service.documentEnded();
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(answers.size(), 3u + kMaxOpenDialogs);
+  answers.clear();
+  // Their places are free again.
+  for (std::size_t i = 0; i < kMaxOpenDialogs; ++i) ask("message");
+  EXPECT_TRUE(answers.empty());
+  EXPECT_EQ(dialogs.messages.size(), kMaxOpenDialogs);
+  service.handleAsync("message", bad, [&answers](CommandResult r) { answers.push_back(std::move(r)); });
+  ASSERT_EQ(answers.size(), 1u);
+  dialogs.messages.front()("Ok");
+  dialogs.messages.erase(dialogs.messages.begin());
+  service.handleAsync("message", bad, [&answers](CommandResult r) { answers.push_back(std::move(r)); });
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers.back().error, "invalid argument `message`: expected a text");
+
+  // A question asked after its document has gone is not shown; a notice still is.
+  dialogs.closeAwaited();
+  answers.clear();
+  auto gone = std::make_shared<std::atomic<bool>>(true);
+  CommandRequest question;
+  question.args = json{{"message", "Continuer ?"}, {"buttons", "YesNo"}};
+  question.abandoned = gone;
+  CommandRequest notice;
+  notice.args = json{{"message", "Données effacées."}};
+  notice.abandoned = gone;
+  service.handleAsync("message", question, [&answers](CommandResult r) { answers.push_back(std::move(r)); });
+  service.handleAsync("message", notice, [&answers](CommandResult r) { answers.push_back(std::move(r)); });
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].error, "the page was left");
+  EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 }  // namespace

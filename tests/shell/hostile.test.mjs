@@ -5,11 +5,13 @@
 // addresses for the link opener, and the page's process dying.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, truncateSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, truncateSync, utimesSync, writeFileSync,
+} from 'node:fs';
 import { createServer } from 'node:http';
 import path from 'node:path';
 import {
-  buildDir, connectPage, freshHome, invoke, residentMiB, runCases, sleep, startShell, testShellBinary, withTimeout,
+  buildDir, connectPage, freshHome, invoke, residentMiB, runCases, shellBinary, sleep, startShell, testShellBinary, withTimeout,
 } from './harness.mjs';
 
 if (!process.env.DISPLAY) {
@@ -30,7 +32,10 @@ for (const d of [appData, documents, outside]) mkdirSync(d, { recursive: true })
 const grantedFolder = path.join(documents, 'g');
 const grantedFile = path.join(grantedFolder, 'picked.json');
 const dialogScript = path.join(home, 'dialogs.json');
-writeFileSync(dialogScript, JSON.stringify({ save: [grantedFile] }));
+// Scripted boxes answer after a while, as a user would: long enough to be seen waiting, even
+// behind the seconds a loaded machine's page takes to hand a large body to the relay.
+const DIALOG_DELAY_MS = 12000;
+writeFileSync(dialogScript, JSON.stringify({ save: [grantedFile], delayMs: DIALOG_DELAY_MS }));
 
 // QDesktopServices hands addresses to xdg-open; this one only writes them down.
 const fakeBin = path.join(home, 'bin');
@@ -43,6 +48,18 @@ const env = { VELORANE_TEST_DIALOG_SCRIPT: dialogScript, PATH: `${fakeBin}:${pro
 const enc = (text) => new TextEncoder().encode(text);
 const bodyHeaders = (p) => ({ path: encodeURIComponent(p), options: '{}' });
 const opened = () => (existsSync(openedLog) ? readFileSync(openedLog, 'utf8').split('\n').filter(Boolean) : []);
+
+// Temporary files of writes in pieces cut short by a hard stop, as found at the next start:
+// the program's own old ones go, a young one (a write under way) and any other file stay.
+const hour = Date.now() / 1000 - 3600;
+mkdirSync(path.join(appData, 'exports'), { recursive: true });
+const leftovers = {
+  ours: [path.join(appData, '.velorane-0123456789abcdef.tmp'), path.join(appData, 'exports', '.velorane-fedcba9876543210.tmp')],
+  kept: [path.join(appData, '.velorane-00000000000000aa.tmp'), path.join(appData, '.velorane-notours.tmp'),
+    path.join(appData, 'exports', 'boutique.tmp')],
+};
+for (const f of [...leftovers.ours, ...leftovers.kept]) writeFileSync(f, Buffer.alloc(64 * 1024, 1));
+for (const f of [...leftovers.ours, ...leftovers.kept.slice(1)]) utimesSync(f, hour, hour);
 
 let shell;
 let page;
@@ -63,6 +80,14 @@ function refusalOf(key) {
 
 await runCases('shell hostile input', [
   ['the test shell starts', start],
+
+  ['at start, the temporary files our writes left by a hard stop are removed, and only those', async () => {
+    const deadline = Date.now() + 10000;
+    while (leftovers.ours.some((f) => existsSync(f)) && Date.now() < deadline) await sleep(50);
+    for (const f of leftovers.ours) assert.equal(existsSync(f), false, `${f} is still there`);
+    for (const f of leftovers.kept) assert.equal(existsSync(f), true, `${f} was removed`);
+    assert.match(shell.stderr(), /temporary file of a write cut short removed: .*\.velorane-0123456789abcdef\.tmp \(65536 bytes\)/);
+  }],
 
   ['command keys are taken exactly as sent: every variant of a granted key is refused', async () => {
     const granted = ['plugin:app|name', 'plugin:fs|exists', 'plugin:window|is_maximized', 'plugin:dialog|message'];
@@ -113,14 +138,14 @@ await runCases('shell hostile input', [
       const direct = await Promise.all(raw.map((detail) => new Promise((resolve) => {
         const callId = (id += 1);
         const timer = setTimeout(() => resolve({ unanswered: true }), 5000);
-        document.addEventListener('velorane-host-answer', function on(event) {
+        visualViewport.addEventListener('velorane-host-answer', function on(event) {
           const answer = event.detail;
           if (answer.id !== callId) return;
-          document.removeEventListener('velorane-host-answer', on);
+          visualViewport.removeEventListener('velorane-host-answer', on);
           clearTimeout(timer);
           resolve({ ok: answer.ok, error: answer.error, value: answer.value });
         });
-        document.dispatchEvent(new CustomEvent('velorane-host-call', { detail: { id: callId, ...detail } }));
+        visualViewport.dispatchEvent(new CustomEvent('velorane-host-call', { detail: { id: callId, ...detail } }));
       })));
       // Calls through the interface, with the wrong number of arguments or odd values.
       const h = window.__VELORANE_HOST__;
@@ -266,7 +291,9 @@ await runCases('shell hostile input', [
     assert.equal(totals.escapes, 0, JSON.stringify(totals));
     assert.ok(totals.served > 1000 && totals.refused > 1000, JSON.stringify(totals));
     // Only the system's own failures beside the refusals (a folder gone for an instant).
-    for (const text of Object.keys(totals.other)) assert.match(text, /^failed to (read|write) .*: (No such file or directory|Not a directory)$/);
+    // A link met is the scope's refusal however the race falls: never "Not a directory" or
+    // "Too many levels of symbolic links".
+    for (const text of Object.keys(totals.other)) assert.match(text, /^failed to (read|write) .*: No such file or directory$/);
     // Nothing was written outside, and no temporary file was left on either side.
     assert.deepEqual(readdirSync(outside), ['f.txt']);
     assert.equal(readFileSync(path.join(outside, 'f.txt'), 'utf8'), 'outside');
@@ -327,7 +354,8 @@ await runCases('shell hostile input', [
   ['the link opener passes only clean addresses', async () => {
     const clean = ['https://example.com/ok', 'mailto:boutique@example.mg?subject=Facture'];
     const unclean = ['http://', 'https://', 'mailto:', 'tel:', 'http:///etc/passwd', 'mailto:a@example.mg?attach=/etc/passwd',
-      'mailto:a@example.mg?subject=x&Attachment=%2Fetc%2Fshadow', 'file:///etc/passwd'];
+      'mailto:a@example.mg?subject=x&Attachment=%2Fetc%2Fshadow', 'file:///etc/passwd', 'http://:80/', 'http://@/',
+      'https://boutique@:443/', 'mailto:a@example.mg&attach=/etc/passwd', 'mailto:a@example.mg?subject=x%26attach%3D%2Fetc%2Fpasswd'];
     for (const c of ['\u0085', '\u00a0', '\u2028', '\u202e', '\u3000', '\ufeff', '\u200b', '\u0000', '\t']) {
       unclean.push(`${c}https://example.com/a`, `https://exa${c}mple.com/a`, `https://example.com/a${c}`, `mailto:a${c}@example.mg`);
     }
@@ -362,6 +390,104 @@ await runCases('shell hostile input', [
     assert.deepEqual(await invoke(page, 'plugin:app|name', {}), { ok: true, value: 'VELORANE' });
   }],
 
+  ['after document.open() every call is still answered', async () => {
+    const mid = path.join(appData, 'mid.bin');
+    const answers = await page.evaluate(async (p) => {
+      document.open();
+      document.write('<p>réécrite</p>');
+      document.close();
+      const h = window.__VELORANE_HOST__;
+      const settle = (call) => Promise.race([
+        call.then((v) => ({ ok: true, v: v instanceof Uint8Array ? v.length : v }), (e) => ({ ok: false, e })),
+        new Promise((resolve) => setTimeout(() => resolve({ unanswered: true }), 5000)),
+      ]);
+      // A byte answer too large for a channel message comes by the pickup road.
+      return Promise.all([settle(h.invoke('plugin:app|name', {})), settle(h.invoke('plugin:fs|exists', { path: p })),
+        settle(h.invoke('plugin:fs|read_file', { path: p }))]);
+    }, mid);
+    assert.deepEqual(answers, [{ ok: true, v: 'VELORANE' }, { ok: true, v: true }, { ok: true, v: 1024 * 1024 + 1 }]);
+    await page.goto('velorane://localhost/index.html');
+    await page.waitForFunction(() => !!window.__VELORANE_HOST__);
+  }],
+
+  ['a waiting message box holds no other call; a large write body costs the host a small multiple of its size', async () => {
+    const folder = path.join(appData, 'box-write');
+    mkdirSync(folder);
+    const target = path.join(folder, 'big-write.bin');
+    const size = 96 * 1024 * 1024;
+    const before = residentMiB(shell.proc.pid);
+    let peak = before;
+    const poll = setInterval(() => { peak = Math.max(peak, residentMiB(shell.proc.pid)); }, 20);
+    try {
+      await page.evaluate(([p, n]) => {
+        const h = window.__VELORANE_HOST__;
+        window.__answered = [];
+        // Wall-clock times: the test compares them with what it sees on the disk.
+        const note = (what) => () => window.__answered.push([what, Date.now()]);
+        h.invoke('plugin:dialog|message', { message: 'En attente' }).then(note('box'));
+        const body = new Uint8Array(n);
+        body[0] = 86;
+        body[n - 1] = 69;
+        h.invoke('plugin:fs|write_file', body, { path: encodeURIComponent(p), options: '{}' })
+          .then(note('write'), (e) => window.__answered.push([`write failed: ${e}`, Date.now()]));
+      }, [target, size]);
+      // Before, a body this large went alone, after the box: nothing of it reached the disk
+      // while the box waited.
+      let began = null;
+      const deadline = Date.now() + 120000;
+      while (began === null && Date.now() < deadline) {
+        if (readdirSync(folder).length > 0) began = Date.now();
+        else await sleep(10);
+      }
+      let answered = [];
+      while (answered.length < 2 && Date.now() < deadline) {
+        answered = await page.evaluate(() => window.__answered.slice());
+        if (answered.length < 2) await sleep(100);
+      }
+      assert.deepEqual(answered.map(([what]) => what).sort(), ['box', 'write']);
+      const boxAt = answered.find(([what]) => what === 'box')[1];
+      assert.ok(began !== null && began < boxAt, `the write began ${began - boxAt} ms after the box was answered`);
+    } finally {
+      clearInterval(poll);
+    }
+    const grew = peak - before;
+    console.log(`     host memory for a ${size / 1048576} MiB write body: ${before.toFixed(0)} MiB before, ${peak.toFixed(0)} MiB at most`);
+    const written = readFileSync(target);
+    assert.deepEqual([written.length, written[0], written[size - 1]], [size, 86, 69]);
+    assert.ok(grew < 3 * (size / 1048576), `the host grew by ${grew.toFixed(0)} MiB`);
+  }],
+
+  ['reads waiting for the answer budget end with their document: exists answers within 50 ms after the reload', async () => {
+    // Each read needs more than half the budget, so they are served one at a time; there are
+    // more of them than the shared pool has threads.
+    const half = path.join(appData, 'half.bin');
+    writeFileSync(half, '');
+    truncateSync(half, READ_LIMIT / 2 + 1);
+    const before = residentMiB(shell.proc.pid);
+    await page.evaluate((p) => {
+      for (let i = 0; i < 12; i += 1) window.__VELORANE_HOST__.invoke('plugin:fs|read_file', { path: p }).catch(() => {});
+    }, half);
+    await sleep(500);
+    await page.reload();
+    await page.waitForFunction(() => !!window.__VELORANE_HOST__);
+    assert.deepEqual(await invoke(page, 'plugin:app|name', {}), { ok: true, value: 'VELORANE' });
+    const took = await page.evaluate(async (p) => {
+      const started = performance.now();
+      await window.__VELORANE_HOST__.invoke('plugin:fs|exists', { path: p });
+      return performance.now() - started;
+    }, half);
+    console.log(`     exists after the reload: ${took.toFixed(1)} ms`);
+    assert.ok(took < 50, `exists took ${took.toFixed(0)} ms`);
+    // What the gone document's reads held is let go at once, not once the answers' lifetime
+    // (60 s) has run out.
+    const deadline = Date.now() + 10000;
+    while (residentMiB(shell.proc.pid) > before + 256 && Date.now() < deadline) await sleep(100);
+    const after = residentMiB(shell.proc.pid);
+    console.log(`     host memory: ${before.toFixed(0)} MiB before the reads, ${after.toFixed(0)} MiB after the reload`);
+    assert.ok(after < before + 256, `the host still holds ${(after - before).toFixed(0)} MiB`);
+    assert.deepEqual(await invoke(page, 'plugin:fs|exists', { path: half }), { ok: true, value: true });
+  }],
+
   ['when the page\'s process dies, the interface is loaded again', async () => {
     await page.evaluate(() => { window.__beforeCrash = true; });
     const cdp = await page.context().newCDPSession(page);
@@ -377,5 +503,52 @@ await runCases('shell hostile input', [
     await invoke(page, 'plugin:window|close', { label: 'main' }).catch(() => null);
     const ended = await withTimeout(shell.exited, 15000, 'the run to end');
     assert.equal(ended.code, 0, ended.stderr);
+  }],
+
+  ['native dialogs on screen stay bounded across reloads; the questions end with their document (the shell itself)', async () => {
+    const real = await startShell({ binary: shellBinary, home: freshHome() });
+    const title = `boîte hostile ${real.proc.pid}`;
+    const onScreen = () => execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' })
+      .split('\n').filter((l) => l.includes(`"${title}"`)).length;
+    try {
+      let { page: p } = await connectPage(real);
+      const counts = [];
+      const ask = (buttons) => p.evaluate(([t, b]) => {
+        for (let i = 0; i < 30; i += 1) {
+          window.__VELORANE_HOST__.invoke('plugin:dialog|message', { message: `boîte ${i}`, title: t, buttons: b }).catch(() => {});
+        }
+      }, [title, buttons]);
+      const reload = async () => {
+        await p.reload();
+        await p.waitForFunction(() => !!window.__VELORANE_HOST__);
+      };
+      // Questions: closed with the document that asked them.
+      for (let round = 0; round < 4; round += 1) {
+        await ask('YesNo');
+        await sleep(800);
+        counts.push(onScreen());
+        await reload();
+      }
+      await sleep(500);
+      const left = onScreen();
+      // Notices (one OK button) outlive their document, as a success shown just before a
+      // reload must: still never more than the bound.
+      const notices = [];
+      for (let round = 0; round < 3; round += 1) {
+        await ask('Ok');
+        await sleep(800);
+        notices.push(onScreen());
+        await reload();
+      }
+      console.log(`     questions on screen after each round: ${counts.join(', ')}; after the reload: ${left}; notices: ${notices.join(', ')}`);
+      assert.ok(counts.every((n) => n > 0 && n <= 8), `questions on screen: ${counts}`);
+      assert.equal(left, 0);
+      assert.ok(notices.every((n) => n > 0 && n <= 8), `notices on screen: ${notices}`);
+      await invoke(p, 'plugin:window|close', { label: 'main' }).catch(() => null);
+      const ended = await withTimeout(real.exited, 15000, 'the shell to end');
+      assert.equal(ended.code, 0, ended.stderr);
+    } finally {
+      if (real.proc.exitCode === null) real.proc.kill('SIGKILL');
+    }
   }],
 ]);

@@ -83,6 +83,9 @@ class ScriptedDialogs final : public DialogProvider {
     });
   }
 
+  // Each scripted answer comes on its own timer, soon enough.
+  void closeAwaited() override {}
+
   void message(QWidget* owner, const MessageRequest& request, std::function<void(QString)> done) override {
     const QJsonValue scripted = take(message_);
     const QString answer = scripted.isString() ? scripted.toString() : dismissAnswerOf(request.buttons);

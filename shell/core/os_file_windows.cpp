@@ -1,0 +1,51 @@
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "file_io.hpp"
+
+namespace velorane {
+
+bool isOpenNative(NativeFile file) { return file != INVALID_HANDLE_VALUE && file != nullptr; }
+void closeNative(NativeFile file) { CloseHandle(file); }
+NativeFile noNativeFile() { return INVALID_HANDLE_VALUE; }
+
+SystemErrorCode lastSystemError() { return GetLastError(); }
+
+FileError systemError(SystemErrorCode code) {
+  char* text = nullptr;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  std::string message = n != 0 && text != nullptr ? std::string(text, n) : "error " + std::to_string(code);
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  return {message, false};
+}
+
+namespace {
+
+// At most 1 GiB a call: the system's counts are 32 bits wide.
+DWORD chunkOf(std::size_t size) { return size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size); }
+
+}  // namespace
+
+long long readSome(NativeFile file, std::uint8_t* into, std::size_t room, FileError& error) {
+  DWORD got = 0;
+  if (ReadFile(file, into, chunkOf(room), &got, nullptr)) return got;
+  error = systemError();
+  return -1;
+}
+
+long long writeSome(NativeFile file, const std::uint8_t* data, std::size_t size, FileError& error) {
+  DWORD done = 0;
+  if (WriteFile(file, data, chunkOf(size), &done, nullptr)) return done;
+  error = systemError();
+  return -1;
+}
+
+}  // namespace velorane
+
+#endif
