@@ -8,3 +8,4 @@ export * from './transaction';
 export * from './records';
 export * from './reads';
 export * from './failures';
+export * from './searchCorpus';
