@@ -76,7 +76,7 @@ export function PosScreen() {
   const searchTexts = useMemo(() => historySearchTexts(clientNames), [clientNames]);
   // A search walks a few years of sales: through their joined texts, joined in short slices once
   // the screen shows (and kept while the sales and the clients stay the same).
-  const historyCorpus = useMemo(() => searchCorpusOf(searchTexts), [searchTexts]);
+  const historyCorpus = useMemo(() => searchCorpusOf<(typeof sales)[number]>(searchTexts), [searchTexts]);
   useEffect(() => historyCorpus.prepare(sales), [historyCorpus, sales]);
   const historyQuery = useDeferredValue(historySearch);
   const needle = historyQuery.trim().toLowerCase();
