@@ -204,7 +204,8 @@ export function shownJournal(
   now: Date,
 ): ShownJournal {
   const needle = search.trim().toLowerCase();
-  const shown = period === 'all' && needle !== '' ? journalCorpus.find(entries, needle) : filterJournal(entries, period, search, now);
+  const shown =
+    period === 'all' && needle !== '' ? journalCorpus.find(entries, needle, Infinity, journalMatcher(search)) : filterJournal(entries, period, search, now);
   return { entries, period, search, shown };
 }
 

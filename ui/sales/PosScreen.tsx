@@ -82,7 +82,7 @@ export function PosScreen() {
   const needle = historyQuery.trim().toLowerCase();
   const historyRows = useMemo(
     () =>
-      needle !== '' ? historyCorpus.find(sales, needle, HISTORY_LIMIT) : newestSales.ready ? newestSales.value : filterHistory(sales, '', searchTexts),
+      needle !== '' ? historyCorpus.find(sales, needle, HISTORY_LIMIT, (sale) => searchTexts(sale).includes(needle)) : newestSales.ready ? newestSales.value : filterHistory(sales, '', searchTexts),
     [needle, historyCorpus, newestSales, sales, searchTexts],
   );
 

@@ -27,6 +27,25 @@ describe('SearchCorpus', () => {
     expect(new SearchCorpus(textOf).find(rows, needle, limit)).toEqual(oneByOne(rows, needle, limit));
   });
 
+  it('tests the records not joined yet one by one with the given rule, and joins them in slices', async () => {
+    const rows = rowsOf(2 * CORPUS_BLOCK_ROWS + 5);
+    const corpus = new SearchCorpus(textOf);
+    let tested = 0;
+    const test = (row: Row) => {
+      tested += 1;
+      return row.text.includes('loyer');
+    };
+    expect(corpus.find(rows, 'loyer', Infinity, test)).toEqual(oneByOne(rows, 'loyer'));
+    expect(tested).toBe(rows.length);
+    await new Promise<void>((resolve) => {
+      corpus.prepare(rows);
+      setTimeout(resolve, 200);
+    });
+    tested = 0;
+    expect(corpus.find(rows, 'loyer', Infinity, test)).toEqual(oneByOne(rows, 'loyer'));
+    expect(tested).toBe(0);
+  });
+
   it('follows the list after records are put in front, taken out and changed', () => {
     const corpus = new SearchCorpus(textOf);
     let rows = rowsOf(3 * CORPUS_BLOCK_ROWS);

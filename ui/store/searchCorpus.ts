@@ -29,13 +29,21 @@ export class SearchCorpus<T extends object> {
   /**
    * The records of `rows`, in their order, whose text holds `needle` (already trimmed and
    * lower-cased, not empty), at most `limit` of them: the same answer as testing each record's
-   * `textOf(row).includes(needle)` in turn.
+   * `textOf(row).includes(needle)` in turn. With `test` (the same rule for one record), the
+   * records not joined yet are tested one by one with it, rather than joined at once: a search
+   * typed right after the screen opens does not wait for every text to be made.
    */
-  find(rows: readonly T[], needle: string, limit = Infinity): T[] {
+  find(rows: readonly T[], needle: string, limit = Infinity, test?: (row: T) => boolean): T[] {
     if (needle.includes(SEPARATOR)) return this.findOneByOne(rows, needle, limit);
     const found: T[] = [];
     for (let position = 0; position < rows.length && found.length < limit; ) {
-      const block = this.blockAt(rows, position);
+      const known = this.blocks.get(rows[position]);
+      const block = known && holds(rows, position, known.rows) ? known : test ? undefined : this.join(rows, position);
+      if (!block) {
+        if (test!(rows[position])) found.push(rows[position]);
+        position += 1;
+        continue;
+      }
       const { text, starts } = block;
       for (let from = text.indexOf(needle); from >= 0; ) {
         const index = lastAtOrBefore(starts, from);
@@ -74,7 +82,11 @@ export class SearchCorpus<T extends object> {
   /** The block that holds the records of `rows` from `position` on, joined now when none does. */
   private blockAt(rows: readonly T[], position: number): Block<T> {
     const known = this.blocks.get(rows[position]);
-    if (known && holds(rows, position, known.rows)) return known;
+    return known && holds(rows, position, known.rows) ? known : this.join(rows, position);
+  }
+
+  /** A new block of the records of `rows` from `position` on. */
+  private join(rows: readonly T[], position: number): Block<T> {
     // Up to the next record that starts a block (the records a write put in front of it), else a
     // whole block.
     let end = position + 1;
