@@ -1,7 +1,6 @@
-import { useMemo, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { PieChart, Plus, TrendingDown, TrendingUp } from 'lucide-react';
 import { SearchField } from '../forms/SearchField';
-import { useSoonWarmUp } from '../lists/useSoonWarmUp';
 import { formatAriary, joinClassNames, useIndexOrder, useUnindexedRows } from '../store';
 import { JournalEntryFormPanel } from './JournalEntryFormPanel';
 import { JournalTable } from './JournalTable';
@@ -10,12 +9,11 @@ import {
   EMPTY_JOURNAL_FORM,
   JOURNAL_PERIODS,
   journalOrder,
-  journalSearchText,
   journalTotals,
-  nextShownJournal,
+  prepareJournalSearch,
+  shownJournal,
   type JournalEntryForm,
   type JournalPeriod,
-  type ShownJournal,
 } from './journal';
 
 /** The income and expense journal with its period switch, search, totals and manual entries. */
@@ -30,15 +28,12 @@ export function AccountingScreen() {
   const saving = useRef(false);
 
   const entries = useMemo(() => (byDate && undated ? journalOrder(byDate, undated) : []), [byDate, undated]);
-  // The search texts of a few years of entries are made in short slices once the screen shows, not at the first keystroke.
-  useSoonWarmUp(entries, journalSearchText);
+  // The search texts of a few years of entries are made and joined in short slices once the
+  // screen shows, not at the first keystroke.
+  useEffect(() => prepareJournalSearch(entries), [entries]);
   // The reference moment is when the list is worked out, so "Jour" drops yesterday's entries as
   // soon as anything makes it work the list out again after midnight.
-  const lastShown = useRef<ShownJournal | undefined>(undefined);
-  const shown = useMemo(() => {
-    lastShown.current = nextShownJournal(lastShown.current, entries, period, search, new Date());
-    return lastShown.current.shown;
-  }, [entries, period, search]);
+  const shown = useMemo(() => shownJournal(entries, period, search, new Date()).shown, [entries, period, search]);
   const totals = useMemo(() => journalTotals(shown), [shown]);
 
   const submit = async () => {

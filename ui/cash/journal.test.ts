@@ -6,7 +6,7 @@ import {
   addFinancialTransaction,
   filterJournal,
   isInPeriod,
-  nextShownJournal,
+  shownJournal,
   journalSearchValues,
   journalTotals,
   loadJournal,
@@ -107,12 +107,14 @@ describe('journal search and totals', () => {
     expect(journalTotals(filterJournal(entries, 'all', 'vente', NOW)).income).toBe(15999);
   });
 
-  it('works the next keystroke of a search under "Tout" out from the last list, with the same result', () => {
-    let shown = nextShownJournal(undefined, entries, 'all', 'v', NOW);
-    for (const query of ['ve', 'vente', 'vente #', 'vente #1', 'e', 'dette']) {
-      shown = nextShownJournal(shown, entries, 'all', query, NOW);
-      expect(shown.shown).toEqual(filterJournal(entries, 'all', query, NOW));
+  it('finds under "Tout" through the joined texts what testing each entry finds, also after a write', () => {
+    const written = [entry({ category: 'Vente', description: 'vente #99', amount: 15 }), ...entries.slice(1)];
+    for (const list of [entries, written, entries]) {
+      for (const query of ['v', 've', 'vente', 'vente #', 'vente #1', 'e', 'dette', ' VENTE ', '10/05', '2024-04', '-500']) {
+        expect(shownJournal(list, 'all', query, NOW).shown).toEqual(filterJournal(list, 'all', query, NOW));
+      }
     }
+    expect(shownJournal(entries, 'daily', 'transport', NOW).shown).toEqual(filterJournal(entries, 'daily', 'transport', NOW));
   });
 
   it.each([

@@ -5,6 +5,7 @@ import {
   isoDateText,
   searchText,
   warmUpWhenPreloaded,
+  searchCorpusOf,
   TransactionType,
   type FinancialTransaction,
   type SearchValue,
@@ -184,23 +185,27 @@ export interface ShownJournal {
   shown: readonly FinancialTransaction[];
 }
 
+// Under "Tout" a search walks every entry of the journal: it goes through the joined texts.
+const journalCorpus = searchCorpusOf(journalSearchText);
+
+/** Joins the search texts of the journal's entries, in short slices, before the first search. */
+export function prepareJournalSearch(entries: readonly FinancialTransaction[]): () => void {
+  return journalCorpus.prepare(entries);
+}
+
 /**
- * `filterJournal`, from the last shown list when it can: under "all", a search that holds the
- * previous one (the next keystroke of a word) finds only entries that the previous one found, so
- * only those are looked at again.
+ * `filterJournal`'s list; under "Tout", a search reads the joined texts of the whole journal
+ * instead of testing each entry in turn.
  */
-export function nextShownJournal(
-  previous: ShownJournal | undefined,
+export function shownJournal(
   entries: readonly FinancialTransaction[],
   period: JournalPeriod,
   search: string,
   now: Date,
 ): ShownJournal {
   const needle = search.trim().toLowerCase();
-  const narrowing =
-    previous !== undefined && previous.entries === entries && period === 'all' && previous.period === 'all' &&
-    previous.search.trim() !== '' && needle.includes(previous.search.trim().toLowerCase());
-  const shown = filterJournal(narrowing ? previous.shown : entries, period, search, now);
+  const shown =
+    period === 'all' && needle !== '' ? journalCorpus.find(entries, needle, Infinity, journalMatcher(search)) : filterJournal(entries, period, search, now);
   return { entries, period, search, shown };
 }
 

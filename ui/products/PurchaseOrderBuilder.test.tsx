@@ -26,6 +26,12 @@ const total = () => screen.getByTestId('purchase-order-total').textContent;
 const printed = (): PurchaseOrder => vi.mocked(printPurchaseOrder).mock.calls.at(-1)![0];
 const generateButton = () => screen.getByRole('button', { name: /Générer PDF A4|Génération/ });
 
+// A closed chooser holds only the entry it shows: the user reaches for it first, as a click does.
+async function chooseProduct(user: ReturnType<typeof userEvent.setup>, chooser: HTMLElement, value: string) {
+  await user.click(chooser);
+  await user.selectOptions(chooser, value);
+}
+
 async function renderBuilder(products: Product[] | undefined = PRODUCTS) {
   const user = userEvent.setup();
   const view = render(<PurchaseOrderBuilder products={products} />);
@@ -43,7 +49,7 @@ describe('PurchaseOrderBuilder lines', () => {
 
     await user.type(within(first).getByLabelText('P.U achat'), '100');
     expect(total()).toBe('100 Ar');
-    await user.selectOptions(within(first).getByLabelText('Produit cosmétique'), 'Savon');
+    await chooseProduct(user, within(first).getByLabelText('Produit cosmétique'), 'Savon');
     expect(within(first).getByText('2.5 Pain')).toBeInTheDocument();
     expect(within(first).getByLabelText('P.U achat')).toHaveValue(800);
     await user.clear(within(first).getByLabelText('Quantité à commander'));
@@ -52,15 +58,30 @@ describe('PurchaseOrderBuilder lines', () => {
 
     await user.click(screen.getByRole('button', { name: 'Ajouter une ligne' }));
     const second = rows()[1];
-    await user.selectOptions(within(second).getByLabelText('Produit cosmétique'), 'Crème de jour');
+    await chooseProduct(user, within(second).getByLabelText('Produit cosmétique'), 'Crème de jour');
     expect(total()).toBe('4.500 Ar');
-    await user.selectOptions(within(second).getByLabelText('Produit cosmétique'), '');
+    await chooseProduct(user, within(second).getByLabelText('Produit cosmétique'), '');
     expect(within(second).getByLabelText('P.U achat')).toHaveValue(null);
     await user.click(within(rows()[0]).getByRole('button', { name: 'Retirer' }));
     expect(rows()).toHaveLength(1);
     await user.click(within(rows()[0]).getByRole('button', { name: 'Retirer' }));
     expect(rows()).toHaveLength(1);
     expect(total()).toBe('0 Ar');
+  });
+  it('lists every product, in list order, only while a line\'s chooser has the focus, and keeps the choice shown', async () => {
+    const { user } = await renderBuilder();
+    const chooser = () => within(rows()[0]).getByLabelText<HTMLSelectElement>('Produit cosmétique');
+    const entries = () => [...chooser().options].map((option) => option.textContent);
+    expect(entries()).toEqual(['Sélectionner un produit cosmétique...']);
+    // Reached with the keyboard: the list is there before the first arrow key moves the choice.
+    for (let step = 0; step < 6 && document.activeElement !== chooser(); step += 1) await user.tab();
+    expect(chooser()).toHaveFocus();
+    expect(entries()).toEqual(['Sélectionner un produit cosmétique...', 'Crème de jour', 'Savon']);
+    await user.selectOptions(chooser(), 'Savon');
+    await user.click(screen.getByRole('button', { name: 'Ajouter une ligne' }));
+    expect(entries()).toEqual(['Sélectionner un produit cosmétique...', 'Savon']);
+    expect(chooser()).toHaveValue('2');
+    expect(within(rows()[1]).getByLabelText<HTMLSelectElement>('Produit cosmétique').options).toHaveLength(1);
   });
 });
 
@@ -70,7 +91,7 @@ describe('PurchaseOrderBuilder generation', () => {
     ['Crème de jour', 'Veuillez sélectionner un fournisseur ou choisir AUTRE.'],
   ])('refuses without writing when the product is %j', async (product, message) => {
     const { user } = await renderBuilder();
-    if (product) await user.selectOptions(screen.getByLabelText('Produit cosmétique'), product);
+    if (product) await chooseProduct(user, screen.getByLabelText('Produit cosmétique'), product);
     await user.click(generateButton());
     expect(showMessage).toHaveBeenCalledExactlyOnceWith(message);
     expect(printPurchaseOrder).not.toHaveBeenCalled();
@@ -92,7 +113,7 @@ describe('PurchaseOrderBuilder generation', () => {
     expect(screen.getByLabelText('Nom fournisseur')).toHaveValue('Madacosmé');
     expect(screen.getByLabelText('Téléphone')).toHaveAttribute('readonly');
     expect(screen.getByLabelText('Adresse')).toHaveValue('');
-    await user.selectOptions(screen.getByLabelText('Produit cosmétique'), 'Crème de jour');
+    await chooseProduct(user, screen.getByLabelText('Produit cosmétique'), 'Crème de jour');
     await user.click(generateButton());
     await waitFor(() => expect(printPurchaseOrder).toHaveBeenCalledOnce());
     expect(printed()).toMatchObject({ supplierName: 'Madacosmé', supplierPhone: '020 22', items: [{ productName: 'Crème de jour', quantity: 1, unitPrice: 2500 }] });
@@ -106,7 +127,7 @@ describe('PurchaseOrderBuilder generation', () => {
     await user.selectOptions(screen.getByLabelText('Fournisseur'), 'OTHER');
     await user.click(generateButton());
     expect(showMessage).toHaveBeenLastCalledWith('Veuillez sélectionner au moins un produit cosmétique avec une quantité supérieure à 0.');
-    await user.selectOptions(screen.getByLabelText('Produit cosmétique'), 'Crème de jour');
+    await chooseProduct(user, screen.getByLabelText('Produit cosmétique'), 'Crème de jour');
     await user.click(generateButton());
     expect(showMessage).toHaveBeenLastCalledWith('Veuillez saisir le nom du nouveau fournisseur.');
     await user.type(screen.getByLabelText('Nom fournisseur'), '  Beauté Import ');
@@ -141,7 +162,7 @@ describe('PurchaseOrderBuilder generation', () => {
     await user.selectOptions(screen.getByLabelText('Fournisseur'), 'OTHER');
     await user.type(screen.getByLabelText('Nom fournisseur'), 'Beauté Import');
     await user.type(screen.getByLabelText('Adresse'), 'Ivato');
-    await user.selectOptions(screen.getByLabelText('Produit cosmétique'), 'Savon');
+    await chooseProduct(user, screen.getByLabelText('Produit cosmétique'), 'Savon');
     await user.click(generateButton());
     await waitFor(() => expect(printPurchaseOrder).toHaveBeenCalledOnce());
     expect(printed()).toMatchObject({ supplierName: 'Beauté Import', supplierPhone: '', supplierAddress: 'Ivato' });
@@ -156,7 +177,7 @@ describe('PurchaseOrderBuilder generation', () => {
     const { user } = await renderBuilder();
     await waitFor(() => expect(screen.getByRole('option', { name: 'Madacosmé' })).toBeInTheDocument());
     await user.selectOptions(screen.getByLabelText('Fournisseur'), 'Madacosmé');
-    await user.selectOptions(screen.getByLabelText('Produit cosmétique'), 'Savon');
+    await chooseProduct(user, screen.getByLabelText('Produit cosmétique'), 'Savon');
     await user.click(generateButton());
     await waitFor(() => expect(showMessage).toHaveBeenCalledWith('Mémoire insuffisante'));
     await waitFor(() => expect(generateButton()).toBeEnabled());

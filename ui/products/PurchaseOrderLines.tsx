@@ -1,4 +1,5 @@
-import { memo, useMemo, type ReactElement } from 'react';
+import { memo, useCallback, useMemo, useState, type ReactElement } from 'react';
+import { flushSync } from 'react-dom';
 import { formatAriary, formatPlainNumber, type Product } from '../store';
 import { formFieldClass } from '../forms/LabelledField';
 import { lineTotal, orderTotal, type ProductIndex, type PurchaseOrderLine } from './purchaseOrder';
@@ -8,6 +9,10 @@ const cellField = `${formFieldClass} !px-3 !py-2 text-sm`;
 // A chooser as wide as its widest option makes the engine measure every product name at each
 // layout of the table (half a second for a few thousand products): it gets a width of its own.
 const productChooser = `${cellField} !w-[22rem]`;
+// A closed chooser holds only the entry it shows. A choice list of a few thousand products costs
+// the engine seconds to lay out and to focus, for each line of the order: the products are put
+// in when the user reaches for the list (pointer or keyboard), and taken out again when it loses
+// the focus.
 
 export interface LineActions {
   chooseProduct: (lineId: string, productId: string) => void;
@@ -79,6 +84,12 @@ interface LineRowProps {
 // A row draws again only when its own line or product changes, not on every keystroke elsewhere.
 const LineRow = memo(function LineRow({ line, product, options, actions }: LineRowProps) {
   const stock = product ? `${formatPlainNumber(product.currentStock)} ${unitLabel(product.unit, product.otherUnit)}` : '—';
+  const [listed, setListed] = useState(false);
+  // Before the engine opens the list or moves the choice, so that every product is there.
+  const list = useCallback(() => {
+    if (!listed) flushSync(() => setListed(true));
+  }, [listed]);
+  const unlist = useCallback(() => setListed(false), []);
   return (
     <tr className="border-t border-orange-100">
       <td className="px-3 py-2">
@@ -87,9 +98,14 @@ const LineRow = memo(function LineRow({ line, product, options, actions }: LineR
           className={productChooser}
           value={line.productId}
           onChange={(event) => actions.chooseProduct(line.id, event.target.value)}
+          onPointerDown={list}
+          onMouseDown={list}
+          onFocus={list}
+          onKeyDown={list}
+          onBlur={unlist}
         >
           <option value="">Sélectionner un produit cosmétique...</option>
-          {options}
+          {listed ? options : product && <option value={line.productId}>{product.name}</option>}
         </select>
       </td>
       <td className="whitespace-nowrap px-3 py-2 font-mono text-slate-600">{stock}</td>

@@ -1,4 +1,4 @@
-import { useCallback, useDeferredValue, useMemo, useRef, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { AlertTriangle, Search } from 'lucide-react';
 import { showMessage } from '../bridge/messages';
 import { clearDefaultInvoiceFormat, getDefaultInvoiceFormat, printInvoice } from '../documents';
@@ -8,6 +8,7 @@ import {
   useFirstRow,
   useIndexOrder,
   useIndexRange,
+  searchCorpusOf,
   useTableRows,
   useUnindexedRows,
   type Contact,
@@ -17,7 +18,7 @@ import {
 } from '../store';
 import { addToCart, cartTotals, decreaseCartLine, increaseCartLine, removeCartLine, vatRateOf, type Cart, type CartProduct } from './cart';
 import { CartLines } from './CartLines';
-import { clientNamesOf, filterHistory, HISTORY_LIMIT, historyOrder, historySearchTexts, NEWEST_FIRST, SALE_DATES } from './history';
+import { filterHistory, HISTORY_LIMIT, historyOrder, historySearchTexts, liveClientNames, NEWEST_FIRST, SALE_DATES } from './history';
 import { canPost, postSale } from './postSale';
 import { ProductGrid, productTiles } from './ProductGrid';
 import { EMPTY_SALE_FIELDS, postedClientId, type SaleDraft, type SaleFields } from './saleDraft';
@@ -26,7 +27,6 @@ import { SaleHistory } from './SaleHistory';
 import { CustomerChoice, InvoiceFormatChoice, PaymentChoice } from './SaleOptions';
 import { SaleSuccess } from './SaleSuccess';
 import { TotalsBlock } from './TotalsBlock';
-import { useHistoryTexts } from './useHistoryTexts';
 
 const isOpenShift = (shift: Shift) => shift.status === ShiftStatus.OPEN;
 const NO_ROWS: readonly never[] = [];
@@ -67,7 +67,7 @@ export function PosScreen() {
   }, []);
 
   const clients = useMemo(() => contacts.filter((contact: Contact) => contact.type === ContactType.CUSTOMER), [contacts]);
-  const clientNames = useMemo(() => clientNamesOf(clients), [clients]);
+  const clientNames = useMemo(() => liveClientNames(contacts), [contacts]);
   // The selector only ever holds a client of the list: one deleted (or turned into a supplier)
   // after being chosen, or the client of a reopened sale deleted since, counts as none.
   const clientId = fields.clientId !== undefined && clientNames.has(fields.clientId) ? fields.clientId : undefined;
@@ -77,16 +77,21 @@ export function PosScreen() {
   const tiles = useMemo(() => productTiles(products, productSearch), [products, productSearch]);
 
   const searchTexts = useMemo(() => historySearchTexts(clientNames), [clientNames]);
+  // A search walks a few years of sales: through their joined texts, joined in short slices once
+  // the screen shows (and kept while the sales and the clients stay the same).
+  const historyCorpus = useMemo(() => searchCorpusOf<(typeof sales)[number]>(searchTexts), [searchTexts]);
+  useEffect(() => historyCorpus.prepare(sales), [historyCorpus, sales]);
   const historyQuery = useDeferredValue(historySearch);
-  const historyTexts = useHistoryTexts(sales, searchTexts, historyQuery.trim() !== '');
-  const searching = historyQuery.trim() !== '';
+  const needle = historyQuery.trim().toLowerCase();
   const historyRows = useMemo(
-    // Fewer dated sales than the rows shown: the undated ones follow, once every sale is read.
     () =>
-      !searching && newestSales.ready && (newestSales.value.length === HISTORY_LIMIT || sales.length === 0)
-        ? newestSales.value
-        : filterHistory(sales, historyQuery, historyTexts),
-    [searching, newestSales, sales, historyQuery, historyTexts],
+      needle !== ''
+        ? historyCorpus.find(sales, needle, HISTORY_LIMIT, (sale) => searchTexts(sale).includes(needle))
+        : // Fewer dated sales than the rows shown: the undated ones follow, once every sale is read.
+          newestSales.ready && (newestSales.value.length === HISTORY_LIMIT || sales.length === 0)
+          ? newestSales.value
+          : filterHistory(sales, '', searchTexts),
+    [needle, historyCorpus, newestSales, sales, searchTexts],
   );
 
   const changeFields = useCallback((change: Partial<SaleFields>) => setFields((current) => ({ ...current, ...change })), []);

@@ -7,6 +7,7 @@ import {
   isoDateText,
   perRecord,
   PaymentMethod,
+  ContactType,
   WALK_IN_CUSTOMER_LABEL,
   warmUpWhenPreloaded,
   type Contact,
@@ -43,6 +44,20 @@ export type ClientNames = ReadonlyMap<number, string>;
 export function clientNamesOf(clients: readonly Contact[]): ClientNames {
   const names = new Map<number, string>();
   for (const client of clients) if (client.id !== undefined) names.set(client.id, client.name);
+  return names;
+}
+
+// One name list per contact list, so that the screen opened again gets the same list, and with it
+// the same search texts (see `historySearchTexts`) and their joined blocks.
+const namesByContacts = new WeakMap<readonly Contact[], ClientNames>();
+
+/** `clientNamesOf` the contacts of type "CLIENT" of a shared contact list, made once per list. */
+export function liveClientNames(contacts: readonly Contact[]): ClientNames {
+  let names = namesByContacts.get(contacts);
+  if (!names) {
+    names = clientNamesOf(contacts.filter((contact) => contact.type === ContactType.CUSTOMER));
+    namesByContacts.set(contacts, names);
+  }
   return names;
 }
 

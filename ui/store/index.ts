@@ -9,3 +9,4 @@ export * from './records';
 export * from './reads';
 export * from './failures';
 export * from './money';
+export * from './searchCorpus';

@@ -35,6 +35,8 @@ describe('saving a PDF in the shell', () => {
     await app.reload();
     await openProducts();
     await page.getByRole('combobox', { name: /^Fournisseur/ }).selectOption({ label: 'Madacosmé' });
+    // A closed product chooser lists its products once it has the focus.
+    await page.getByLabel('Produit cosmétique').focus();
     await page.getByLabel('Produit cosmétique').selectOption({ label: 'Crème de jour' });
     await page.getByLabel('Quantité à commander').fill('3');
   });

@@ -2,13 +2,42 @@
 import { catalogueSearchValues, catalogueTotals, historyEntries, historySearchValues } from '../../../../../ui/products/productsView';
 import { compareByField } from '../../../../../ui/store/indexKeys';
 import { matchesSearch, type Product, type StockMovement } from '../../../../../ui/store';
-import type { ScreenBench } from '../bench';
-import { bare, button, byTestId, settle, text, typeInto } from '../driver';
+import type { Figure, ScreenBench } from '../bench';
+import { bare, button, byTestId, settle, text, timed, typeInto } from '../driver';
 import { scrolling, searchKeystrokes, tabSwitches, write } from '../steps';
 
 const shows = (products: number, entries: number) => () =>
   text('[data-testid="catalogue-count"]') === `${products} RÉFÉRENCES` && text('[data-testid="history-count"]') === `${entries} ENTRÉES` &&
   byTestId('catalogue-rows')?.getAttribute('data-row-count') === String(products);
+
+const choosers = () => [...document.querySelectorAll<HTMLSelectElement>('select[aria-label="Produit cosmétique"]')];
+
+/**
+ * The purchase order builder: lines added (each with its product chooser), then a chooser taken
+ * in hand until it lists every product, against a bare pass that makes the same option elements.
+ */
+async function purchaseOrderLines(productCount: number): Promise<Figure[]> {
+  const adds: number[] = [];
+  for (let i = 0; i < 3; i += 1) {
+    const before = choosers().length;
+    adds.push(await timed(() => button('Ajouter une ligne').click(), () => choosers().length === before + 1, 'bon de commande : ligne'));
+    await settle();
+  }
+  const chooser = choosers().at(-1)!;
+  const { ms: bareMs } = bare(() => Array.from({ length: productCount }, (_, i) => new Option(`Produit ${i}`, String(i))).length, 3);
+  const listed = await timed(() => chooser.focus(), () => chooser.options.length === productCount + 1, 'bon de commande : choix');
+  chooser.blur();
+  await settle();
+  for (let i = 0; i < 3; i += 1) {
+    const rows = choosers();
+    (rows.at(-1)!.closest('tr')!.querySelector('button') as HTMLButtonElement).click();
+    await settle(100);
+  }
+  return [
+    { screen: 'Produits', measure: 'purchase order: a line added, with its product chooser (slowest of 3)', kind: 'key', ms: Math.max(...adds), note: `${productCount} products` },
+    { screen: 'Produits', measure: "purchase order: a line's chooser taken in hand to every product listed", kind: 'key', ms: listed, bareMs },
+  ];
+}
 
 export const productsBench: ScreenBench = {
   screen: 'Produits',
@@ -22,6 +51,7 @@ export const productsBench: ScreenBench = {
     const { ms: bareMs, result } = bare(screenPass);
     const figures = await tabSwitches('Produits', 'products', shows(products.length, result.entries), bareMs);
 
+    figures.push(...(await purchaseOrderLines(products.length)));
     figures.push(await scrolling('Produits', 'catalogue', 'catalogue-rows'));
     const entries = historyEntries(movements, products);
     figures.push(...(await searchKeystrokes('Produits', {

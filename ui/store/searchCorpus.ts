@@ -1,0 +1,139 @@
+// A search box over a few years of records tests hundreds of thousands of texts at each keystroke.
+// Testing them one by one (a lookup of the record's text, then a search in it) takes a few hundred
+// milliseconds in the program's engine; the same texts joined into a few long texts, searched by
+// the engine's own string search, take a few milliseconds. The joined texts are kept in blocks of
+// consecutive records, each block found again by its first record, so that after a write only the
+// blocks around the records it touched are joined again.
+
+// Between two records' texts: a search box's text never holds it, so no match runs from one
+// record into the next.
+const SEPARATOR = '\u0001';
+// Records per block: short enough that a block is joined within one short task.
+export const CORPUS_BLOCK_ROWS = 2_048;
+const SLICE_MS = 8;
+
+interface Block<T> {
+  readonly rows: readonly T[];
+  /** The records' texts, each followed by the separator. */
+  readonly text: string;
+  /** Where each record's text starts in `text`, and the text's length at the end. */
+  readonly starts: Int32Array;
+}
+
+export class SearchCorpus<T extends object> {
+  // Each block by its first record; a block is used only where the list holds its records in turn.
+  private readonly blocks = new WeakMap<T, Block<T>>();
+
+  constructor(private readonly textOf: (row: T) => string) {}
+
+  /**
+   * The records of `rows`, in their order, whose text holds `needle` (already trimmed and
+   * lower-cased, not empty), at most `limit` of them: the same answer as testing each record's
+   * `textOf(row).includes(needle)` in turn. With `test` (the same rule for one record), the
+   * records not joined yet are tested one by one with it, rather than joined at once: a search
+   * typed right after the screen opens does not wait for every text to be made.
+   */
+  find(rows: readonly T[], needle: string, limit = Infinity, test?: (row: T) => boolean): T[] {
+    if (needle.includes(SEPARATOR)) return this.findOneByOne(rows, needle, limit);
+    const found: T[] = [];
+    for (let position = 0; position < rows.length && found.length < limit; ) {
+      const known = this.blocks.get(rows[position]);
+      const block = known && holds(rows, position, known.rows) ? known : test ? undefined : this.join(rows, position);
+      if (!block) {
+        if (test!(rows[position])) found.push(rows[position]);
+        position += 1;
+        continue;
+      }
+      const { text, starts } = block;
+      for (let from = text.indexOf(needle); from >= 0; ) {
+        const index = lastAtOrBefore(starts, from);
+        found.push(block.rows[index]);
+        if (found.length >= limit) break;
+        from = text.indexOf(needle, starts[index + 1]);
+      }
+      position += block.rows.length;
+    }
+    return found;
+  }
+
+  /** Joins the blocks of `rows` in short timer slices; answers a function that stops. */
+  prepare(rows: readonly T[]): () => void {
+    let position = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const slice = () => {
+      const until = performance.now() + SLICE_MS;
+      while (position < rows.length && performance.now() < until) position += this.blockAt(rows, position).rows.length;
+      timer = position < rows.length ? setTimeout(slice, 0) : undefined;
+    };
+    if (rows.length > 0) timer = setTimeout(slice, 0);
+    return () => clearTimeout(timer);
+  }
+
+  private findOneByOne(rows: readonly T[], needle: string, limit: number): T[] {
+    const found: T[] = [];
+    for (const row of rows) {
+      if (!this.textOf(row).includes(needle)) continue;
+      found.push(row);
+      if (found.length >= limit) break;
+    }
+    return found;
+  }
+
+  /** The block that holds the records of `rows` from `position` on, joined now when none does. */
+  private blockAt(rows: readonly T[], position: number): Block<T> {
+    const known = this.blocks.get(rows[position]);
+    return known && holds(rows, position, known.rows) ? known : this.join(rows, position);
+  }
+
+  /** A new block of the records of `rows` from `position` on. */
+  private join(rows: readonly T[], position: number): Block<T> {
+    // Up to the next record that starts a block (the records a write put in front of it), else a
+    // whole block.
+    let end = position + 1;
+    const last = Math.min(rows.length, position + CORPUS_BLOCK_ROWS);
+    while (end < last && !this.blocks.has(rows[end])) end += 1;
+    const blockRows = rows.slice(position, end);
+    const starts = new Int32Array(blockRows.length + 1);
+    const texts = new Array<string>(blockRows.length);
+    let length = 0;
+    for (let index = 0; index < blockRows.length; index += 1) {
+      starts[index] = length;
+      texts[index] = this.textOf(blockRows[index]);
+      length += texts[index].length + 1;
+    }
+    starts[blockRows.length] = length;
+    const block = { rows: blockRows, text: texts.join(SEPARATOR) + SEPARATOR, starts };
+    this.blocks.set(blockRows[0], block);
+    return block;
+  }
+}
+
+function holds<T>(rows: readonly T[], position: number, blockRows: readonly T[]): boolean {
+  if (position + blockRows.length > rows.length) return false;
+  for (let index = 0; index < blockRows.length; index += 1) if (rows[position + index] !== blockRows[index]) return false;
+  return true;
+}
+
+/** The index of the last start at or before `offset` (`starts` ascending, starting at 0). */
+function lastAtOrBefore(starts: Int32Array, offset: number): number {
+  let low = 0;
+  let high = starts.length - 2;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (starts[middle] <= offset) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+const corpora = new WeakMap<(row: never) => string, SearchCorpus<object>>();
+
+/** The one corpus of a text function, shared by the screens that search with it. */
+export function searchCorpusOf<T extends object>(textOf: (row: T) => string): SearchCorpus<T> {
+  let corpus = corpora.get(textOf as (row: never) => string);
+  if (!corpus) {
+    corpus = new SearchCorpus(textOf as (row: object) => string);
+    corpora.set(textOf as (row: never) => string, corpus);
+  }
+  return corpus as unknown as SearchCorpus<T>;
+}
