@@ -87,5 +87,5 @@ describe('manual inventory report', () => {
       const beforeSignatures = words.filter((word) => word.yMin < signatures[0].yMin);
       expect(Math.max(...beforeSignatures.map((word) => word.yMax)), `${count} lines`).toBeLessThan(signatures[0].yMin);
     }
-  });
+  }, 120_000); // seventeen documents, each read back through pdftotext
 });
