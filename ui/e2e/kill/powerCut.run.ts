@@ -1,0 +1,180 @@
+// Power cuts of the shell, simulated: sales are posted in the real shell run under strace, which
+// records every write, sync, rename, truncation and removal the engine makes in the shop's store,
+// and the lines the page prints once it hears that a sale committed. From that record:
+//  1. each sale's order of events: its records written to the store's log, the log synced, and
+//     only then the page told (every sync is held back a while by the tracer, so a page told
+//     before its sync returned would be told too early by at least that while);
+//  2. every state of the store folder that a power cut could leave (diskStates.ts), each opened
+//     in the real shell: every sale acknowledged before the cut must be there and whole, nothing
+//     of a sale left half, and the store never deleted.
+// Run by bench/powercut/run.sh (POWERCUT_SALES sales, POWERCUT_LANES shells at once).
+import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtemp } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { expect, it } from 'vitest';
+import { powerCutStates, stateKey, type DiskState } from './diskStates';
+import { readFileTrace, tracedBinary, type FileEvent } from './fileTrace';
+import { shopStoreFolder } from './levelDbLog';
+import { buildShellKillPage, freshLaneHome, PostingShell } from './shellLane';
+import { SHELL_BINARY } from '../harness/shell';
+
+const SALES = Number(process.env.POWERCUT_SALES ?? 600);
+const LANES = Number(process.env.POWERCUT_LANES ?? 2);
+/** How long the tracer holds every sync after it returned. */
+const SYNC_HOLD_US = Number(process.env.POWERCUT_SYNC_HOLD_US ?? 30_000);
+const OUT = path.join(process.env.VELORANE_BUILD_DIR ?? tmpdir(), 'bench-powercut');
+const ACK = /velorane-kill \{\\?"kind\\?":\\?"posted\\?",\\?"lane\\?":\\?"[^"\\]*\\?",\\?"saleId\\?":(\d+)/;
+
+function readFolder(folder: string): Map<string, Buffer> {
+  const files = new Map<string, Buffer>();
+  for (const name of readdirSync(folder)) {
+    const file = path.join(folder, name);
+    if (statSync(file).isFile()) files.set(file, readFileSync(file));
+  }
+  return files;
+}
+
+/** Sale number → when the page first printed that it was posted. */
+function acknowledgements(events: FileEvent[]): Map<number, number> {
+  const acks = new Map<number, number>();
+  for (const event of events) {
+    if (event.kind !== 'stderr') continue;
+    const match = ACK.exec(event.text);
+    if (match && !acks.has(Number(match[1]))) acks.set(Number(match[1]), event.at);
+  }
+  return acks;
+}
+
+interface SaleOrder {
+  saleId: number;
+  /** The sync of the store's log that carried the sale's records. */
+  sync?: Extract<FileEvent, { kind: 'sync' }>;
+  ack: number;
+}
+
+/** For each acknowledged sale, the first sync of a store log whose unsynced bytes held its records. */
+function saleOrders(events: FileEvent[], acks: Map<number, number>): SaleOrder[] {
+  const found = new Map<number, Extract<FileEvent, { kind: 'sync' }>>();
+  const unsynced = new Map<string, Buffer[]>();
+  for (const event of events) {
+    if (event.kind === 'write' && event.file.endsWith('.log')) unsynced.set(event.file, [...(unsynced.get(event.file) ?? []), event.data]);
+    if (event.kind !== 'sync') continue;
+    const text = Buffer.concat(unsynced.get(event.file) ?? []).toString('latin1');
+    unsynced.delete(event.file);
+    for (const match of text.matchAll(/Vente #(\d+)(?!\d)/g)) if (!found.has(Number(match[1]))) found.set(Number(match[1]), event);
+  }
+  return [...acks].map(([saleId, ack]) => ({ saleId, sync: found.get(saleId), ack }));
+}
+
+const quantile = (sorted: number[], q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+const ms = (seconds: number) => `${(seconds * 1000).toFixed(1)} ms`;
+
+interface Replay {
+  label: string;
+  acked: number;
+  problems: string[];
+}
+
+/** Opens one state in the shell: what it must hold and what it must not. */
+async function openState(baseHome: string, page: string, state: DiskState, acked: number[], lane: string): Promise<Replay> {
+  const home = await freshLaneHome(lane);
+  try {
+    cpSync(baseHome, home, { recursive: true });
+    const store = shopStoreFolder(home);
+    rmSync(store, { recursive: true, force: true });
+    mkdirSync(store, { recursive: true });
+    for (const [name, bytes] of state.files) writeFileSync(path.join(store, name), bytes);
+    const shell = await PostingShell.start(home, page, lane, { post: false });
+    try {
+      const report = await shell.report();
+      const problems = [...report.problems];
+      if (report.seeded) problems.push(`store emptied (${report.counts.sales} sales)`);
+      const missing = acked.filter((saleId) => !report.saleIds.includes(saleId));
+      if (missing.length > 0) problems.push(`acknowledged sales missing: ${missing.join(' ')}`);
+      for (const line of shell.engineStoreLines()) if (/corrupt/i.test(line)) problems.push(line);
+      if (shell.app.output().includes('record store left as it is')) problems.push('the shell left the store as it was');
+      return { label: state.label, acked: acked.length, problems };
+    } finally {
+      await shell.kill();
+    }
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+it(`keeps every acknowledged sale through every simulated power cut of ${SALES} sales`, async () => {
+  mkdirSync(OUT, { recursive: true });
+  const page = await buildShellKillPage();
+  const work = await mkdtemp(path.join(tmpdir(), 'velorane-powercut-'));
+  try {
+    // The shop before the run: seeded and on the disk.
+    const baseHome = path.join(work, 'base');
+    mkdirSync(baseHome);
+    const seeding = await PostingShell.start(baseHome, page, 'base', { post: false });
+    expect((await seeding.report()).seeded).toBe(true);
+    await seeding.kill();
+
+    const recordHome = path.join(work, 'record');
+    cpSync(baseHome, recordHome, { recursive: true });
+    const store = shopStoreFolder(recordHome);
+    const initial = readFolder(store);
+    const traceFile = path.join(OUT, 'trace.txt');
+    const traced = await PostingShell.start(recordHome, page, 'record', { binary: tracedBinary(work, SHELL_BINARY, traceFile, SYNC_HOLD_US) });
+    // Each wait has its own time limit: a long run under the tracer is awaited a few sales at a time.
+    for (let count = 5; count < SALES + 5; count += 5) await traced.untilPosted(Math.min(count, SALES));
+    await traced.kill(true);
+    const events = readFileTrace(readFileSync(traceFile, 'latin1'), store, new Map([...initial].map(([file, bytes]) => [file, bytes.length])));
+    const acks = acknowledgements(events);
+    const writes = events.filter((event) => event.kind === 'write');
+    const syncs = events.filter((event): event is Extract<FileEvent, { kind: 'sync' }> => event.kind === 'sync');
+    console.log(`recorded: ${acks.size} sales acknowledged by the page, ${writes.length} writes (${writes.reduce((sum, event) => sum + event.data.length, 0)} bytes) and ${syncs.length} syncs in the store, ${events.length} events`);
+
+    // 1. Written, synced, then told.
+    const orders = saleOrders(events, acks);
+    const unsynced = orders.filter((order) => !order.sync);
+    const early = orders.filter((order) => order.sync && order.ack < order.sync.at);
+    const gaps = orders.filter((order) => order.sync).map((order) => order.ack - (order.sync as { at: number }).at).sort((a, b) => a - b);
+    const syncTimes = syncs.map((sync) => sync.at - sync.started).sort((a, b) => a - b);
+    console.log(`order: ${orders.length} acknowledged sales, ${orders.length - unsynced.length} found in a synced log write (${[...new Set(orders.map((order) => order.sync?.call).filter(Boolean))].join(', ')}), ${unsynced.length} without one, ${early.length} told before their sync returned`);
+    console.log(`order: sync held ${ms(SYNC_HOLD_US / 1e6)} by the tracer; from the sync's return to the page's line: min ${ms(gaps[0])}, median ${ms(quantile(gaps, 0.5))}, max ${ms(gaps[gaps.length - 1])}; sync call itself: median ${ms(quantile(syncTimes, 0.5))}, max ${ms(syncTimes[syncTimes.length - 1])}`);
+    expect(unsynced.map((order) => order.saleId)).toEqual([]);
+    expect(early.map((order) => order.saleId)).toEqual([]);
+    expect(gaps[0]).toBeGreaterThanOrEqual((SYNC_HOLD_US * 0.9) / 1e6);
+
+    // 2. Every power-cut state, opened once each.
+    const states = powerCutStates(store, initial, events);
+    const distinct = new Map<string, DiskState>();
+    for (const state of states) {
+      const key = stateKey(state.files);
+      const seen = distinct.get(key);
+      if (!seen || seen.deadline < state.deadline) distinct.set(key, state);
+    }
+    const kinds = (list: DiskState[]) => ['after', 'torn', 'zeros'].map((kind) => `${list.filter((state) => state.label.startsWith(kind)).length} ${kind}`).join(', ');
+    console.log(`cut points: ${states.length} (${kinds(states)}); distinct store states: ${distinct.size} (${kinds([...distinct.values()])})`);
+    const queue = [...distinct.values()];
+    const results: Replay[] = [];
+    const replayStart = Date.now();
+    const elapsed = () => `${((Date.now() - replayStart) / 60_000).toFixed(1)} min`;
+    await Promise.all(
+      Array.from({ length: LANES }, async (_, lane) => {
+        for (let state = queue.shift(); state; state = queue.shift()) {
+          const deadline = state.deadline;
+          const acked = [...acks].filter(([, at]) => at < deadline).map(([saleId]) => saleId);
+          const result = await openState(baseHome, page, state, acked, `cut${lane}`);
+          results.push(result);
+          if (result.problems.length > 0) console.warn(`${result.label}: ${result.problems.join(' | ')}`);
+          if (results.length % 50 === 0) console.log(`  ${results.length} of ${distinct.size} states opened (${elapsed()})`);
+        }
+      }),
+    );
+    const failed = results.filter((result) => result.problems.length > 0);
+    const ackedCounts = results.map((result) => result.acked);
+    console.log(`power cuts: ${results.length} store states opened in the shell (${LANES} at once, ${elapsed()}), ${results.length - failed.length} with every acknowledged sale whole, ${failed.length} failed; acknowledged sales per state: ${Math.min(...ackedCounts)} to ${Math.max(...ackedCounts)}`);
+    writeFileSync(path.join(OUT, 'results.json'), JSON.stringify({ orders: orders.map((o) => ({ saleId: o.saleId, ack: o.ack, synced: o.sync?.at })), results }, null, 1));
+    expect(states.length).toBeGreaterThanOrEqual(1000);
+    expect(failed).toEqual([]);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}, 4 * 3600_000);
