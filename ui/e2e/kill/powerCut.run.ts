@@ -8,67 +8,21 @@
 //     in the real shell: every sale acknowledged before the cut must be there and whole, nothing
 //     of a sale left half, and the store never deleted.
 // Run by bench/powercut/run.sh (POWERCUT_SALES sales, POWERCUT_LANES shells at once).
-import { cpSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { mkdtemp } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { expect, it } from 'vitest';
 import { powerCutStates, stateKey, type DiskState } from './diskStates';
-import { readFileTrace, tracedBinary, type FileEvent } from './fileTrace';
 import { shopStoreFolder } from './levelDbLog';
 import { buildShellKillPage, freshLaneHome, PostingShell } from './shellLane';
-import { SHELL_BINARY } from '../harness/shell';
+import { acknowledgements, orderFigures, recordPostings, seededHome } from './tracedPostings';
 
 const SALES = Number(process.env.POWERCUT_SALES ?? 600);
 const LANES = Number(process.env.POWERCUT_LANES ?? 2);
-/** How long the tracer holds every sync after it returned. */
+/** How long the tracer holds every sync after it returns. */
 const SYNC_HOLD_US = Number(process.env.POWERCUT_SYNC_HOLD_US ?? 30_000);
 const OUT = path.join(process.env.VELORANE_BUILD_DIR ?? tmpdir(), 'bench-powercut');
-const ACK = /velorane-kill \{\\?"kind\\?":\\?"posted\\?",\\?"lane\\?":\\?"[^"\\]*\\?",\\?"saleId\\?":(\d+)/;
-
-function readFolder(folder: string): Map<string, Buffer> {
-  const files = new Map<string, Buffer>();
-  for (const name of readdirSync(folder)) {
-    const file = path.join(folder, name);
-    if (statSync(file).isFile()) files.set(file, readFileSync(file));
-  }
-  return files;
-}
-
-/** Sale number → when the page first printed that it was posted. */
-function acknowledgements(events: FileEvent[]): Map<number, number> {
-  const acks = new Map<number, number>();
-  for (const event of events) {
-    if (event.kind !== 'stderr') continue;
-    const match = ACK.exec(event.text);
-    if (match && !acks.has(Number(match[1]))) acks.set(Number(match[1]), event.at);
-  }
-  return acks;
-}
-
-interface SaleOrder {
-  saleId: number;
-  /** The sync of the store's log that carried the sale's records. */
-  sync?: Extract<FileEvent, { kind: 'sync' }>;
-  ack: number;
-}
-
-/** For each acknowledged sale, the first sync of a store log whose unsynced bytes held its records. */
-function saleOrders(events: FileEvent[], acks: Map<number, number>): SaleOrder[] {
-  const found = new Map<number, Extract<FileEvent, { kind: 'sync' }>>();
-  const unsynced = new Map<string, Buffer[]>();
-  for (const event of events) {
-    if (event.kind === 'write' && event.file.endsWith('.log')) unsynced.set(event.file, [...(unsynced.get(event.file) ?? []), event.data]);
-    if (event.kind !== 'sync') continue;
-    const text = Buffer.concat(unsynced.get(event.file) ?? []).toString('latin1');
-    unsynced.delete(event.file);
-    for (const match of text.matchAll(/Vente #(\d+)(?!\d)/g)) if (!found.has(Number(match[1]))) found.set(Number(match[1]), event);
-  }
-  return [...acks].map(([saleId, ack]) => ({ saleId, sync: found.get(saleId), ack }));
-}
-
-const quantile = (sorted: number[], q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-const ms = (seconds: number) => `${(seconds * 1000).toFixed(1)} ms`;
 
 interface Replay {
   label: string;
@@ -110,37 +64,18 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
   try {
     // The shop before the run: seeded and on the disk.
     const baseHome = path.join(work, 'base');
-    mkdirSync(baseHome);
-    const seeding = await PostingShell.start(baseHome, page, 'base', { post: false });
-    expect((await seeding.report()).seeded).toBe(true);
-    await seeding.kill();
-
-    const recordHome = path.join(work, 'record');
-    cpSync(baseHome, recordHome, { recursive: true });
-    const store = shopStoreFolder(recordHome);
-    const initial = readFolder(store);
-    const traceFile = path.join(OUT, 'trace.txt');
-    const traced = await PostingShell.start(recordHome, page, 'record', { binary: tracedBinary(work, SHELL_BINARY, traceFile, SYNC_HOLD_US) });
-    // Each wait has its own time limit: a long run under the tracer is awaited a few sales at a time.
-    for (let count = 5; count < SALES + 5; count += 5) await traced.untilPosted(Math.min(count, SALES));
-    await traced.kill(true);
-    const events = readFileTrace(readFileSync(traceFile, 'latin1'), store, new Map([...initial].map(([file, bytes]) => [file, bytes.length])));
+    await seededHome(baseHome, page);
+    const { store, initial, events } = await recordPostings(baseHome, path.join(work, 'record'), page, SALES, path.join(OUT, 'trace.txt'), SYNC_HOLD_US);
     const acks = acknowledgements(events);
     const writes = events.filter((event) => event.kind === 'write');
-    const syncs = events.filter((event): event is Extract<FileEvent, { kind: 'sync' }> => event.kind === 'sync');
-    console.log(`recorded: ${acks.size} sales acknowledged by the page, ${writes.length} writes (${writes.reduce((sum, event) => sum + event.data.length, 0)} bytes) and ${syncs.length} syncs in the store, ${events.length} events`);
+    console.log(`recorded: ${acks.size} sales acknowledged by the page, ${writes.length} writes (${writes.reduce((sum, event) => sum + (event.kind === 'write' ? event.data.length : 0), 0)} bytes) and ${events.filter((event) => event.kind === 'sync').length} syncs in the store, ${events.length} events`);
 
     // 1. Written, synced, then told.
-    const orders = saleOrders(events, acks);
-    const unsynced = orders.filter((order) => !order.sync);
-    const early = orders.filter((order) => order.sync && order.ack < order.sync.at);
-    const gaps = orders.filter((order) => order.sync).map((order) => order.ack - (order.sync as { at: number }).at).sort((a, b) => a - b);
-    const syncTimes = syncs.map((sync) => sync.at - sync.started).sort((a, b) => a - b);
-    console.log(`order: ${orders.length} acknowledged sales, ${orders.length - unsynced.length} found in a synced log write (${[...new Set(orders.map((order) => order.sync?.call).filter(Boolean))].join(', ')}), ${unsynced.length} without one, ${early.length} told before their sync returned`);
-    console.log(`order: sync held ${ms(SYNC_HOLD_US / 1e6)} by the tracer; from the sync's return to the page's line: min ${ms(gaps[0])}, median ${ms(quantile(gaps, 0.5))}, max ${ms(gaps[gaps.length - 1])}; sync call itself: median ${ms(quantile(syncTimes, 0.5))}, max ${ms(syncTimes[syncTimes.length - 1])}`);
-    expect(unsynced.map((order) => order.saleId)).toEqual([]);
-    expect(early.map((order) => order.saleId)).toEqual([]);
-    expect(gaps[0]).toBeGreaterThanOrEqual((SYNC_HOLD_US * 0.9) / 1e6);
+    const order = orderFigures(events, SYNC_HOLD_US);
+    for (const line of order.lines) console.log(line);
+    expect(order.unsynced).toEqual([]);
+    expect(order.early).toEqual([]);
+    expect(order.shortestGap).toBeGreaterThanOrEqual((SYNC_HOLD_US * 0.9) / 1e6);
 
     // 2. Every power-cut state, opened once each.
     const states = powerCutStates(store, initial, events);
@@ -171,7 +106,7 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
     const failed = results.filter((result) => result.problems.length > 0);
     const ackedCounts = results.map((result) => result.acked);
     console.log(`power cuts: ${results.length} store states opened in the shell (${LANES} at once, ${elapsed()}), ${results.length - failed.length} with every acknowledged sale whole, ${failed.length} failed; acknowledged sales per state: ${Math.min(...ackedCounts)} to ${Math.max(...ackedCounts)}`);
-    writeFileSync(path.join(OUT, 'results.json'), JSON.stringify({ orders: orders.map((o) => ({ saleId: o.saleId, ack: o.ack, synced: o.sync?.at })), results }, null, 1));
+    writeFileSync(path.join(OUT, 'results.json'), JSON.stringify(results, null, 1));
     expect(states.length).toBeGreaterThanOrEqual(1000);
     expect(failed).toEqual([]);
   } finally {
