@@ -210,7 +210,8 @@ await runCases('shell hostile input', [
         const proc = spawn(swapHelper, [a, b], { stdio: ['ignore', 'pipe', 'inherit'] });
         let out = '';
         proc.stdout.on('data', (d) => { out += d; });
-        return { proc, done: new Promise((resolve) => proc.on('exit', (code) => resolve({ code, swaps: Number(out) }))) };
+        // "close", not "exit": the count is printed last and may arrive after the process ended.
+        return { proc, done: new Promise((resolve) => proc.on('close', (code) => resolve({ code, swaps: Number(out) }))) };
       });
     const totals = { calls: 0, served: 0, escapes: 0, refused: 0, other: {} };
     // Each swapper spins a core: with few cores only the one under the batch's folder runs.

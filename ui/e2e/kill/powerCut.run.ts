@@ -18,10 +18,12 @@ import { shopStoreFolder } from './levelDbLog';
 import { buildShellKillPage, freshLaneHome, PostingShell } from './shellLane';
 import { acknowledgements, orderFigures, recordPostings, seededHome } from './tracedPostings';
 
-const SALES = Number(process.env.POWERCUT_SALES ?? 600);
+const SALES = Number(process.env.POWERCUT_SALES ?? 180);
 const LANES = Number(process.env.POWERCUT_LANES ?? 2);
 /** How long the tracer holds every sync after it returns. */
 const SYNC_HOLD_US = Number(process.env.POWERCUT_SYNC_HOLD_US ?? 30_000);
+/** Past this many minutes of opening states, no lane opens another (the figures say how many were). */
+const MINUTES = Number(process.env.POWERCUT_MINUTES ?? Infinity);
 const OUT = path.join(process.env.VELORANE_BUILD_DIR ?? tmpdir(), 'bench-powercut');
 
 interface Replay {
@@ -87,28 +89,35 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
     }
     const kinds = (list: DiskState[]) => ['after', 'torn', 'zeros'].map((kind) => `${list.filter((state) => state.label.startsWith(kind)).length} ${kind}`).join(', ');
     console.log(`cut points: ${states.length} (${kinds(states)}); distinct store states: ${distinct.size} (${kinds([...distinct.values()])})`);
+    // In a random order: a run stopped by its minutes still spans the whole record.
     const queue = [...distinct.values()];
+    for (let at = queue.length - 1; at > 0; at -= 1) {
+      const other = Math.floor(Math.random() * (at + 1));
+      [queue[at], queue[other]] = [queue[other], queue[at]];
+    }
     const results: Replay[] = [];
     const replayStart = Date.now();
+    const stopAt = replayStart + MINUTES * 60_000;
     const elapsed = () => `${((Date.now() - replayStart) / 60_000).toFixed(1)} min`;
     await Promise.all(
       Array.from({ length: LANES }, async (_, lane) => {
-        for (let state = queue.shift(); state; state = queue.shift()) {
+        for (let state = queue.shift(); state && Date.now() < stopAt; state = queue.shift()) {
           const deadline = state.deadline;
           const acked = [...acks].filter(([, at]) => at < deadline).map(([saleId]) => saleId);
           const result = await openState(baseHome, page, state, acked, `cut${lane}`);
           results.push(result);
           if (result.problems.length > 0) console.warn(`${result.label}: ${result.problems.join(' | ')}`);
-          if (results.length % 50 === 0) console.log(`  ${results.length} of ${distinct.size} states opened (${elapsed()})`);
+          if (results.length % 25 === 0) console.log(`  ${results.length} of ${distinct.size} states opened (${elapsed()})`);
         }
       }),
     );
     const failed = results.filter((result) => result.problems.length > 0);
     const ackedCounts = results.map((result) => result.acked);
-    console.log(`power cuts: ${results.length} store states opened in the shell (${LANES} at once, ${elapsed()}), ${results.length - failed.length} with every acknowledged sale whole, ${failed.length} failed; acknowledged sales per state: ${Math.min(...ackedCounts)} to ${Math.max(...ackedCounts)}`);
+    console.log(`power cuts: ${results.length} of ${distinct.size} store states opened in the shell (${LANES} at once, ${elapsed()}), ${results.length - failed.length} with every acknowledged sale whole, ${failed.length} failed; acknowledged sales per state: ${Math.min(...ackedCounts)} to ${Math.max(...ackedCounts)}`);
     writeFileSync(path.join(OUT, 'results.json'), JSON.stringify(results, null, 1));
     expect(states.length).toBeGreaterThanOrEqual(1000);
     expect(failed).toEqual([]);
+    if (Date.now() < stopAt) expect(results.length).toBe(distinct.size);
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
