@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libbrotli-dev libssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox x11-utils xdotool chromium poppler-utils imagemagick fonts-dejavu-core
+  xvfb xauth openbox x11-utils xdotool chromium poppler-utils imagemagick fonts-dejavu-core strace
   binutils-mingw-w64-x86-64 nodejs npm
 )
 

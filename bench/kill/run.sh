@@ -7,6 +7,7 @@
 # Usage: bench/kill/run.sh [shell-lanes kills-per-lane [browser-lanes kills-per-lane …]]
 #   default: the shell 4 × 55, then chromium 8 × 25 and 2 × 100; 0 lanes skips a run.
 # VELORANE_BINARY: the shell build to measure (default build/velorane, built first).
+# SHELL_KILL_MINUTES: the shell run kills no more after this many minutes (its figures count what it did).
 # Full logs go to build/bench-kill/.
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"

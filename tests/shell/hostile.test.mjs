@@ -9,6 +9,7 @@ import {
   chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, truncateSync, utimesSync, writeFileSync,
 } from 'node:fs';
 import { createServer } from 'node:http';
+import { availableParallelism } from 'node:os';
 import path from 'node:path';
 import {
   buildDir, connectPage, freshHome, invoke, residentMiB, runCases, shellBinary, sleep, startShell, testShellBinary, withTimeout,
@@ -234,14 +235,18 @@ await runCases('shell hostile input', [
         const proc = spawn(swapHelper, [a, b], { stdio: ['ignore', 'pipe', 'inherit'] });
         let out = '';
         proc.stdout.on('data', (d) => { out += d; });
-        return { proc, done: new Promise((resolve) => proc.on('exit', (code) => resolve({ code, swaps: Number(out) }))) };
+        // "close", not "exit": the count is printed last and may arrive after the process ended.
+        return { proc, done: new Promise((resolve) => proc.on('close', (code) => resolve({ code, swaps: Number(out) }))) };
       });
     const totals = { calls: 0, served: 0, escapes: 0, refused: 0, other: {} };
+    // Each swapper spins a core: with few cores only the one under the batch's folder runs.
+    const oneSwapperAtATime = availableParallelism() < 4;
     try {
       await sleep(100);
       const batches = [['appRead', 36000], ['grantedRead', 16000], ['appWrite', 8000], ['grantedWrite', 4000],
         ['appRead', 36000]];
       for (const [kind, count] of batches) {
+        if (oneSwapperAtATime) swappers.forEach((s, i) => s.proc.kill(i === (kind.startsWith('app') ? 0 : 1) ? 'SIGCONT' : 'SIGSTOP'));
         const batchStarted = Date.now();
         const r = await page.evaluate(async ([kind, count, insideFile, grantedPath, insideFolder]) => {
           const h = window.__VELORANE_HOST__;
@@ -280,7 +285,10 @@ await runCases('shell hostile input', [
         for (const [k, v] of Object.entries(r.other)) totals.other[k] = (totals.other[k] || 0) + v;
       }
     } finally {
-      for (const s of swappers) s.proc.kill('SIGTERM');
+      for (const s of swappers) {
+        s.proc.kill('SIGCONT');
+        s.proc.kill('SIGTERM');
+      }
     }
     const ended = await Promise.all(swappers.map((s) => s.done));
     for (const e of ended) {

@@ -14,7 +14,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
@@ -23,7 +23,8 @@ import { CHROMIUM_ARGS, CHROMIUM_PATH } from '../harness/browser';
 import { storeLogTail } from '../kill/levelDbLog';
 
 const KILL_PAGE = fileURLToPath(new URL('../kill/', import.meta.url));
-const LANES = Number(process.env.KILL_LANES ?? 8);
+// One browser per core, up to eight: on a small machine the lanes would only slow each other.
+const LANES = Number(process.env.KILL_LANES ?? Math.min(8, availableParallelism()));
 const KILLS_PER_LANE = Number(process.env.KILL_PER_LANE ?? 25);
 /** After the page has reported its check and posted its first sale, the kill lands within this. */
 const MAX_KILL_DELAY_MS = 250;

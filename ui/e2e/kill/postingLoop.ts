@@ -86,16 +86,16 @@ async function postLoop(page: PostingPage): Promise<void> {
 }
 
 /**
- * Checks what the previous run left, reports it, then posts until the process is killed. The
- * first message is always the report (or a problem); "posted" follows each new sale once it
- * has committed.
+ * Checks what the previous run left, reports it, then posts until the process is killed (unless
+ * `post` is false: a look at a store left by a simulated power cut). The first message is always
+ * the report (or a problem); "posted" follows each new sale once it has committed.
  */
-export async function runPostingPage(page: PostingPage): Promise<void> {
+export async function runPostingPage(page: PostingPage, post = true): Promise<void> {
   try {
     const seeded = await seed();
     const report = await checkIntegrity(db, VAT_RATE);
     await page.send('report', { ...report, seeded, durability: await durability() });
-    await postLoop(page);
+    if (post) await postLoop(page);
   } catch (error) {
     await page.send('problem', { problem: `page failure: ${String(error)}` });
   }

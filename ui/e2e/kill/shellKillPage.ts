@@ -6,7 +6,7 @@ import { writeSale } from '../../sales/posting';
 import { KILL_MESSAGE_PREFIX } from './killMessages';
 import { runPostingPage } from './postingLoop';
 
-export function start(lane: string): void {
+export function start(lane: string, post = true): void {
   void runPostingPage({
     async post(draft, shift) {
       if (shift?.id === undefined) return { status: 'stopped', why: 'no open shift' };
@@ -17,5 +17,5 @@ export function start(lane: string): void {
       }
     },
     send: async (kind, body) => console.info(KILL_MESSAGE_PREFIX + JSON.stringify({ kind, lane, ...body })),
-  });
+  }, post);
 }

@@ -80,11 +80,12 @@ function processTree(root: number): number[] {
 /**
  * SIGKILL to the shell and every engine process it started at once, as a power cut would stop
  * them, then wait until none is left: no process of the old run may hold the profile when the
- * next one starts.
+ * next one starts. `spareRoot`: the process started was a tracer, left to end by itself once
+ * what it traces has gone (so that it writes its record whole).
  */
-export async function killShell(app: ShellApp): Promise<void> {
+export async function killShell(app: ShellApp, spareRoot = false): Promise<void> {
   const tree = processTree(app.process.pid as number);
-  for (const pid of tree) {
+  for (const pid of spareRoot ? tree.slice(1) : tree) {
     try {
       process.kill(pid, 'SIGKILL');
     } catch {
@@ -113,13 +114,19 @@ export class PostingShell {
     });
   }
 
-  /** Starts the shell on `home` and the posting page in it. */
-  static async start(home: string, page: string, lane: string): Promise<PostingShell> {
-    const app = await launchShell({ home, env: { QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --enable-logging --v=0' } });
+  /**
+   * Starts the shell on `home` and the posting page in it; with `post` false the page only
+   * reports. `binary`: another executable to start (one that runs the shell under a tracer).
+   */
+  static async start(home: string, page: string, lane: string, options: { post?: boolean; binary?: string } = {}): Promise<PostingShell> {
+    const app = await launchShell({ home, binary: options.binary, env: { QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --enable-logging --v=0' } });
     const shell = new PostingShell(app);
     try {
       await app.page.evaluate(page);
-      await app.page.evaluate((name) => (window as unknown as { veloraneKill: { start(lane: string): void } }).veloraneKill.start(name), lane);
+      await app.page.evaluate(
+        ([name, post]) => (window as unknown as { veloraneKill: { start(lane: string, post: boolean): void } }).veloraneKill.start(name, post),
+        [lane, options.post ?? true] as const,
+      );
     } catch (error) {
       await app.close();
       throw error;
@@ -168,8 +175,8 @@ export class PostingShell {
       .filter((line) => /IndexedDB|LevelDB|Corruption/i.test(line));
   }
 
-  kill(): Promise<void> {
-    return killShell(this.app);
+  kill(spareRoot = false): Promise<void> {
+    return killShell(this.app, spareRoot);
   }
 }
 

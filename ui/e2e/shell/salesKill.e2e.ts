@@ -8,17 +8,22 @@
 // next open reads that header over the new records, finds the checksum wrong and deletes the
 // whole store. The first test leaves that tail by hand; the second kills at random moments.
 //
-// SHELL_KILL_LANES × SHELL_KILL_PER_LANE sets the size of the random run (bench/kill runs it long).
+// SHELL_KILL_LANES × SHELL_KILL_PER_LANE sets the size of the random run (bench/kill runs it long);
+// SHELL_KILL_MINUTES ends it sooner: past that, no lane kills again (each still checks its last start).
 import { appendFileSync, cpSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import path from 'node:path';
 import { rm } from 'node:fs/promises';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { activeLog, shopStoreFolder, storeLogTail } from '../kill/levelDbLog';
 import { buildShellKillPage, freshLaneHome, PostingShell } from '../kill/shellLane';
 
-const LANES = Number(process.env.SHELL_KILL_LANES ?? 2);
+// A shell and its engine keep two cores busy while they start: one lane on a machine of fewer than four.
+const LANES = Number(process.env.SHELL_KILL_LANES ?? (availableParallelism() < 4 ? 1 : 2));
 const KILLS_PER_LANE = Number(process.env.SHELL_KILL_PER_LANE ?? 8);
+const STOP_AT = Date.now() + Number(process.env.SHELL_KILL_MINUTES ?? Infinity) * 60_000;
+/** A long run prints each lane's figures every so many kills. */
+const PROGRESS_EVERY = 25;
 /** After the page has reported its check and posted its first sale, the kill lands within this. */
 const MAX_KILL_DELAY_MS = 250;
 /** What a kill between a record's two writes leaves: a whole header (a full record of 200 bytes), no payload. */
@@ -85,16 +90,34 @@ interface LaneResult {
   checked: number;
   /** Kills after which the store's log ended inside a record. */
   tornTails: number;
+  /** Starts tried again because the engine opened no debugging port in time. */
+  slowStarts: number;
   /** Starts at which the engine had deleted the store, with its own lines about it. */
   wipes: { cycle: number; posted: number; lines: string[] }[];
+}
+
+/**
+ * A start whose engine had not opened its debugging port in time (a loaded machine) is started
+ * again: the store is not open before that port is, so such a start says nothing about it.
+ */
+async function startPosting(home: string, lane: string, result: LaneResult): Promise<PostingShell> {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return await PostingShell.start(home, page, lane);
+    } catch (error) {
+      if (attempt === 3 || !/no debugging port/.test(String(error))) throw error;
+      result.slowStarts += 1;
+      console.warn(`lane ${lane}: a start opened no debugging port in time; started again`);
+    }
+  }
 }
 
 async function runLane(lane: string, kills: number): Promise<LaneResult> {
   const home = await laneHome(lane);
   const posted = new Set<number>();
-  const result: LaneResult = { kills: 0, checked: 0, tornTails: 0, wipes: [] };
+  const result: LaneResult = { kills: 0, checked: 0, tornTails: 0, slowStarts: 0, wipes: [] };
   for (let cycle = 0; cycle <= kills; cycle += 1) {
-    const shell = await PostingShell.start(home, page, lane);
+    const shell = await startPosting(home, lane, result);
     try {
       const report = await shell.report();
       expect(report.problems, `lane ${lane}, start ${cycle}`).toEqual([]);
@@ -111,7 +134,7 @@ async function runLane(lane: string, kills: number): Promise<LaneResult> {
       if (lost.length > 0) keepForStudy(home, `lost-${lane}-${cycle}`);
       expect(lost, `lane ${lane}, start ${cycle}: posted sales missing (${JSON.stringify(report.counts)})`).toEqual([]);
       result.checked += report.counts.sales;
-      if (cycle === kills) break;
+      if (cycle === kills || Date.now() > STOP_AT) break;
       await shell.untilPosted(1);
       await sleep(Math.random() * MAX_KILL_DELAY_MS);
     } finally {
@@ -120,6 +143,7 @@ async function runLane(lane: string, kills: number): Promise<LaneResult> {
       for (const saleId of shell.posted()) posted.add(saleId);
     }
     result.kills += 1;
+    if (result.kills % PROGRESS_EVERY === 0) console.log(`lane ${lane}: ${result.kills} kills, ${result.tornTails} torn log tails, ${result.checked} sales checked`);
     const tail = storeLogTail(shopStoreFolder(home));
     if (tail?.end === 'torn') {
       console.warn(`lane ${lane}, kill ${cycle + 1}: the store's log ends inside a record (${tail.tornBytes} bytes)`);
@@ -132,10 +156,10 @@ async function runLane(lane: string, kills: number): Promise<LaneResult> {
 
 it(`keeps every sale and the store through ${LANES * KILLS_PER_LANE} kills of the shell while posting`, async () => {
   const results = await Promise.all(Array.from({ length: LANES }, (_, lane) => runLane(`lane${lane}`, KILLS_PER_LANE)));
-  const total = (field: 'kills' | 'checked' | 'tornTails') => results.reduce((sum, result) => sum + result[field], 0);
+  const total = (field: 'kills' | 'checked' | 'tornTails' | 'slowStarts') => results.reduce((sum, result) => sum + result[field], 0);
   const wipes = results.flatMap((result) => result.wipes);
-  console.log(`shell kills: ${total('kills')}, torn log tails after a kill: ${total('tornTails')}, stores deleted at a start: ${wipes.length}, sales checked: ${total('checked')}`);
-  expect(total('kills')).toBe(LANES * KILLS_PER_LANE);
-  expect(total('checked')).toBeGreaterThan(LANES * KILLS_PER_LANE);
+  console.log(`shell kills: ${total('kills')}, torn log tails after a kill: ${total('tornTails')}, stores deleted at a start: ${wipes.length}, sales checked: ${total('checked')}, starts tried again: ${total('slowStarts')}`);
+  if (Date.now() <= STOP_AT) expect(total('kills')).toBe(LANES * KILLS_PER_LANE);
+  expect(total('checked')).toBeGreaterThan(total('kills'));
   expect(wipes).toEqual([]);
-}, 1_800_000);
+}, Math.max(1_800_000, KILLS_PER_LANE * 15_000));
