@@ -55,13 +55,4 @@ export async function snapshot(database: ShopDatabase): Promise<Record<string, u
   return tables;
 }
 
-/** A repeatable run of numbers in [0, 1) from a seed (mulberry32), for random runs a failure can replay. */
-export function seededRandom(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = Math.imul(state ^ (state >>> 15), state | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+export { seededRandom } from '../store/testing';
