@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Sale } from '../store';
-import { alignTexts, clientNamesOf, filterHistory, historyOrder, historySearchTexts, saleCustomerLabel, salePaymentLabel } from './history';
+import { clientNamesOf, filterHistory, historyOrder, historySearchTexts, saleCustomerLabel, salePaymentLabel } from './history';
 
 const sale = (fields: Partial<Sale> = {}): Sale & { id: number } => ({
   id: 1, date: new Date('2026-05-31T10:00:00Z'), totalAmount: 12000, totalProfit: 0, isSpecialCustomerProfit: false,
@@ -71,33 +71,5 @@ describe('the history search', () => {
     expect(matches).toHaveLength(80);
     expect(matches.every((row) => row.totalAmount === 700)).toBe(true);
     expect(matches[0].id).toBe(200);
-  });
-});
-
-describe('the search texts kept place for place with the list', () => {
-  const texts = historySearchTexts(clients);
-  const newestFirst = (a: Sale & { id: number }, b: Sale & { id: number }) => b.id - a.id;
-  const list = Array.from({ length: 6 }, (_, index) => sale({ id: 6 - index, totalAmount: 1000 * (6 - index) }));
-
-  it('carries the texts over a write that adds, changes and removes sales, working out only those', () => {
-    const first = alignTexts(list, texts, newestFirst, undefined);
-    const changed = sale({ id: 4, totalAmount: 99 });
-    const after = [sale({ id: 8 }), sale({ id: 7 }), list[0], changed, list[3], list[5]];
-    let worked = 0;
-    const counting = (row: Sale) => {
-      worked += 1;
-      return texts(row);
-    };
-    const carried = alignTexts(after, counting, newestFirst, { ...first, textOf: counting });
-    expect(carried.texts).toEqual(after.map((row) => texts(row)));
-    expect(worked).toBe(3);
-  });
-
-  it('works every text out again for another text function or a list in another order', () => {
-    const first = alignTexts(list, texts, newestFirst, undefined);
-    const other = historySearchTexts(clientNamesOf([]));
-    expect(alignTexts(list, other, newestFirst, first).texts).toEqual(list.map((row) => other(row)));
-    const reversed = [...list].reverse();
-    expect(alignTexts(reversed, texts, newestFirst, first).texts).toEqual(reversed.map((row) => texts(row)));
   });
 });

@@ -147,37 +147,3 @@ export function filterHistory<T extends Sale>(
   }
   return found;
 }
-
-/** The search texts of a list of sales, place for place. */
-export interface AlignedTexts<T> {
-  sales: readonly T[];
-  textOf: (sale: T) => string;
-  texts: readonly string[];
-}
-
-/**
- * The texts of `sales` for `textOf`, place for place: a search over a few years of sales then
- * reads an array rather than looking up each sale's memoised text (several hundred thousand
- * lookups a keystroke). From the texts of the list before a write (same `textOf`, same order
- * given by `compare`), only the sales the write touched are worked out: a walk of both lists
- * takes each unchanged sale's text over and skips the sales that left. Whatever the lists, every
- * sale gets its own text; the order only decides how many are taken over.
- */
-export function alignTexts<T extends object>(
-  sales: readonly T[],
-  textOf: (sale: T) => string,
-  compare: (a: T, b: T) => number,
-  previous: AlignedTexts<T> | undefined,
-): AlignedTexts<T> {
-  const texts = new Array<string>(sales.length);
-  const before = previous && previous.textOf === textOf ? previous : undefined;
-  const old = before?.sales ?? [];
-  let j = 0;
-  for (let i = 0; i < sales.length; i += 1) {
-    const sale = sales[i];
-    while (j < old.length && old[j] !== sale && compare(old[j], sale) < 0) j += 1;
-    if (j < old.length && old[j] === sale) texts[i] = before!.texts[j++];
-    else texts[i] = textOf(sale);
-  }
-  return { sales, textOf, texts };
-}
