@@ -6,8 +6,12 @@
 // record among them, is handed to JSON.parse once its text is complete, the records of a list a
 // few hundred at a time. A text that JSON.parse would refuse is refused, with a SyntaxError.
 
-/** Text of records handed to JSON.parse at once. */
-const RECORDS_TEXT_AT_ONCE = 1 << 19;
+/**
+ * Text of records handed to JSON.parse at once. Texts of this size are made in the engine's
+ * young heap, whose memory is used again and again; a longer one gets memory of its own, and the
+ * first touch of fresh memory costs more than the parse of what it holds.
+ */
+const RECORDS_TEXT_AT_ONCE = 1 << 15;
 
 const enum Code {
   Tab = 9,
@@ -117,11 +121,15 @@ class ValueEnd {
   }
 }
 
-/** The text of one key or value, gathered across pieces. */
+/** A key or a value, gathered across pieces. */
 interface Capture {
   what: 'key' | 'value';
-  end: ValueEnd;
+  /** A number or a word: its end, and its text so far. */
+  end: ValueEnd | undefined;
   parts: string[];
+  /** A text: what its characters so far read as, and those still to read (an escape the piece cut off). */
+  decoded: string;
+  pending: string;
   /** Where it starts in the file's text. */
   position: number;
 }
@@ -129,8 +137,6 @@ interface Capture {
 interface ObjectFrame {
   kind: 'object';
   target: Record<string, unknown>;
-  /** 0: the file itself; 1: its `tables`. */
-  level: number;
   state: 'first' | 'key' | 'colon' | 'value' | 'next';
   key: string;
 }
@@ -139,24 +145,32 @@ interface ListFrame {
   kind: 'list';
   target: unknown[];
   state: 'first' | 'value' | 'next';
-  /** The record whose end is still to come. */
-  element: ValueEnd | undefined;
-  /**
-   * Records read but not yet handed to JSON.parse: their text from earlier pieces, then from
-   * `runStart` in this one (-1: none).
-   */
-  run: string[];
-  runChars: number;
-  /** Records in the run. */
-  runRecords: number;
+  /** Records of this piece whose ends are found but not yet handed to JSON.parse: from `runStart` (-1: none) to `runEnd`. */
   runStart: number;
-  runPosition: number;
+  runEnd: number;
+  runRecords: number;
 }
 
 type Frame = ObjectFrame | ListFrame;
 
 const startsAValue = (code: number) =>
   code !== Code.Comma && code !== Code.CloseList && code !== Code.CloseObject && code !== Code.Colon;
+
+/**
+ * Where a text's characters not yet decoded can be cut: before an escape that the piece cuts
+ * off, else at their end. The characters never start inside an escape, so a run of backslashes
+ * counted back from the last one is all there is to look at.
+ */
+function escapeBoundary(text: string): number {
+  const last = text.lastIndexOf('\\');
+  if (last < 0 || last < text.length - 6) return text.length;
+  let first = last;
+  while (first > 0 && text.charCodeAt(first - 1) === Code.Backslash) first -= 1;
+  // An even run ends on the second backslash of «\\».
+  if ((last - first) % 2 === 1) return text.length;
+  const length = text.charAt(last + 1) === 'u' ? 6 : 2;
+  return last + length <= text.length ? text.length : last;
+}
 
 /**
  * The reader's state between pieces of text. `push` takes the pieces in order, `finish` gives
@@ -236,38 +250,102 @@ export class BackupTextReader {
     }
     this.whole = [];
     this.state = 'frames';
-    this.frames.push(this.objectFrame(this.result, 0));
+    this.frames.push(this.objectFrame(this.result));
     return i + 1;
   }
 
-  private objectFrame(target: Record<string, unknown>, level: number): ObjectFrame {
-    return { kind: 'object', target, level, state: 'first', key: '' };
+  private objectFrame(target: Record<string, unknown>): ObjectFrame {
+    return { kind: 'object', target, state: 'first', key: '' };
+  }
+
+  /** A value read in place: stored where it belongs in the innermost object or list. */
+  private place(value: unknown): void {
+    const frame = this.frames[this.frames.length - 1];
+    if (frame.kind === 'list') frame.target.push(value);
+    else defineMember(frame.target, frame.key, value);
+  }
+
+  /**
+   * A value that may go on past this piece: an object or a list is followed member by member
+   * (the records of its lists again in runs), anything else is gathered until its end.
+   */
+  private startValue(text: string, i: number): number {
+    const code = text.charCodeAt(i);
+    if (code === Code.OpenObject) {
+      const members: Record<string, unknown> = {};
+      this.place(members);
+      this.frames.push(this.objectFrame(members));
+      return i + 1;
+    }
+    if (code === Code.OpenList) {
+      const rows: unknown[] = [];
+      this.place(rows);
+      this.frames.push({ kind: 'list', target: rows, state: 'first', runStart: -1, runEnd: -1, runRecords: 0 });
+      return i + 1;
+    }
+    return this.startCapture(text, i, 'value');
   }
 
   private startCapture(text: string, i: number, what: Capture['what']): number {
-    this.capture = { what, end: new ValueEnd(), parts: [], position: this.offset + i };
-    return this.continueCapture(text, i);
+    const isText = text.charCodeAt(i) === Code.Quote;
+    this.capture = { what, end: isText ? undefined : new ValueEnd(), parts: [], decoded: '', pending: '', position: this.offset + i };
+    return isText ? this.continueText(this.capture, text, i + 1) : this.continueCapture(text, i);
   }
 
   private continueCapture(text: string, from: number): number {
     const capture = this.capture!;
+    if (!capture.end) return this.continueText(capture, text, from);
     const end = capture.end.scan(text, from);
     if (end < 0) {
       capture.parts.push(text.slice(from));
       return text.length;
     }
     capture.parts.push(text.slice(from, end));
+    this.captured(capture, this.parsed(capture.parts.join(''), capture.position));
+    return end;
+  }
+
+  /**
+   * A text's characters, read piece by piece: a piece that holds no end of it is decoded at
+   * once, so a long text is never gathered whole. The end is the first quote, unless a
+   * backslash stands before it: then the piece's characters are first tried as text (a single
+   * native read when they hold only escapes), and only when they do not read is each quote
+   * looked at, once, up to the end.
+   */
+  private continueText(capture: Capture, text: string, from: number): number {
+    const body = capture.pending + text.slice(from);
+    const start = from - capture.pending.length;
+    let end = body.indexOf('"');
+    if (end > 0 && body.charCodeAt(end - 1) === Code.Backslash) {
+      const cut = escapeBoundary(body);
+      try {
+        capture.decoded += JSON.parse(`"${body.slice(0, cut)}"`) as string;
+        capture.pending = body.slice(cut);
+        return text.length;
+      } catch {
+        end = closingQuote(body, 0);
+      }
+    }
+    if (end < 0) {
+      const cut = escapeBoundary(body);
+      capture.decoded += this.parsed(`"${body.slice(0, cut)}"`, capture.position) as string;
+      capture.pending = body.slice(cut);
+      return text.length;
+    }
+    this.captured(capture, capture.decoded + (this.parsed(`"${body.slice(0, end + 1)}`, capture.position) as string));
+    // Only a fault puts the end inside what an earlier piece left, and the reading stops there.
+    return Math.max(from, start + end + 1);
+  }
+
+  private captured(capture: Capture, value: unknown): void {
     this.capture = undefined;
-    const frame = this.frames[this.frames.length - 1] as ObjectFrame;
-    const value = this.parsed(capture.parts.join(''), capture.position);
     if (capture.what === 'key') {
+      const frame = this.frames[this.frames.length - 1] as ObjectFrame;
       frame.key = value as string;
       frame.state = 'colon';
     } else {
-      defineMember(frame.target, frame.key, value);
-      frame.state = 'next';
+      this.place(value);
     }
-    return end;
   }
 
   private readObject(frame: ObjectFrame, text: string, i: number): number {
@@ -286,21 +364,7 @@ export class BackupTextReader {
       case 'value':
         if (!startsAValue(code)) throw this.unexpected(text, i);
         frame.state = 'next';
-        if (frame.level === 0 && frame.key === 'tables' && code === Code.OpenObject) {
-          const tables: Record<string, unknown> = {};
-          defineMember(frame.target, frame.key, tables);
-          this.frames.push(this.objectFrame(tables, 1));
-          return i + 1;
-        }
-        if (frame.level === 1 && code === Code.OpenList) {
-          const rows: unknown[] = [];
-          defineMember(frame.target, frame.key, rows);
-          this.frames.push({
-            kind: 'list', target: rows, state: 'first', element: undefined, run: [], runChars: 0, runRecords: 0, runStart: -1, runPosition: 0,
-          });
-          return i + 1;
-        }
-        return this.startCapture(text, i, 'value');
+        return this.startValue(text, i);
       case 'next':
         if (code === Code.Comma) {
           frame.state = 'key';
@@ -311,21 +375,14 @@ export class BackupTextReader {
     }
   }
 
-  /** A table's records: their ends found here, their text handed to JSON.parse in runs. */
+  /**
+   * A list's records: those that end in this piece handed to JSON.parse in runs, the one that
+   * goes on past it followed member by member from its start.
+   */
   private readList(frame: ListFrame, text: string, from: number): number {
     const n = text.length;
     let i = from;
     while (i < n) {
-      if (frame.element) {
-        const stop = frame.element.scan(text, i);
-        if (stop < 0) break;
-        frame.element = undefined;
-        frame.state = 'next';
-        i = stop;
-        // Before the piece's wager on its records, the run so far is read on its own.
-        if (!this.wagered || frame.runChars + (i - frame.runStart) >= RECORDS_TEXT_AT_ONCE) this.flushRun(frame, text, i);
-        continue;
-      }
       const code = text.charCodeAt(i);
       if (isSpace(code)) {
         i += 1;
@@ -334,7 +391,7 @@ export class BackupTextReader {
           frame.state = 'value';
           i += 1;
         } else if (code === Code.CloseList) {
-          this.flushRun(frame, text, i);
+          this.flushRun(frame, text);
           return this.close(i);
         } else {
           throw this.unexpected(text, i);
@@ -344,44 +401,49 @@ export class BackupTextReader {
       } else if (!startsAValue(code)) {
         throw this.unexpected(text, i);
       } else {
+        frame.state = 'next';
         if (!this.wagered && frame.runStart < 0) {
           this.wagered = true;
           const end = this.wager(frame, text, i);
           if (end > 0) {
             i = end;
-            frame.state = 'next';
             continue;
           }
         }
-        if (frame.runStart < 0) {
-          frame.runStart = i;
-          frame.runPosition = this.offset + i;
+        const stop = new ValueEnd().scan(text, i);
+        if (stop < 0) {
+          this.flushRun(frame, text);
+          return this.startValue(text, i);
         }
-        frame.element = new ValueEnd();
+        if (frame.runStart < 0) frame.runStart = i;
+        frame.runEnd = stop;
         frame.runRecords += 1;
+        i = stop;
+        if (stop - frame.runStart >= RECORDS_TEXT_AT_ONCE) this.flushRun(frame, text);
       }
     }
-    // The piece ends inside the list: the run goes on in the next one.
-    if (frame.runStart >= 0) {
-      frame.run.push(text.slice(frame.runStart));
-      frame.runChars += n - frame.runStart;
-      frame.runStart = 0;
-    }
+    this.flushRun(frame, text);
     return n;
   }
 
   /**
-   * The records of the piece from `from` up to its last comma after a «}»: JSON.parse reads them
-   * at once when that comma stands between two records of the list (a text that is a list once
-   * put between brackets ends at no other place), and the scan above then only finds the ends of
-   * the records around the piece's edges. Where it does not (the comma inside a text or a
-   * record, a fault), the scan reads the piece. Answers the comma's place, or -1.
+   * The records of the piece from `from` up to the last comma after a record that looks like
+   * one of theirs: JSON.parse reads them at once when that comma stands between two records of
+   * the list (a text that is a list once put between brackets ends at no other place), and the
+   * scan above then only finds the ends of the records around the piece's edges. A record that
+   * starts a line ends on a line of its own, at its own indentation, then the comma: a line break
+   * never stands inside a text, so such a place is found at once, past what the records hold.
+   * Where the place is not such a comma (inside a text or a record, or a fault), the scan reads
+   * the piece. Answers the comma's place, or -1.
    */
   private wager(frame: ListFrame, text: string, from: number): number {
-    const comma = text.lastIndexOf(',');
-    let before = comma - 1;
-    while (before > from && isSpace(text.charCodeAt(before))) before -= 1;
-    if (comma <= from || text.charCodeAt(before) !== Code.CloseObject) return -1;
+    let indent = from;
+    while (indent > 0 && (text.charCodeAt(indent - 1) === Code.Space || text.charCodeAt(indent - 1) === Code.Tab)) indent -= 1;
+    const lineStart = indent > 0 && text.charCodeAt(indent - 1) === Code.LineFeed;
+    const end = lineStart ? `\n${text.slice(indent, from)}},` : '},';
+    const found = text.lastIndexOf(end);
+    if (found < from) return -1;
+    const comma = found + end.length - 1;
     let records: unknown[];
     try {
       records = JSON.parse(['[', text.slice(from, comma), ']'].join('')) as unknown[];
@@ -392,20 +454,17 @@ export class BackupTextReader {
     return comma;
   }
 
-  /** Hands the run's records, up to `stop`, to JSON.parse. */
-  private flushRun(frame: ListFrame, text: string, stop: number): void {
+  /** Hands the run's records to JSON.parse. */
+  private flushRun(frame: ListFrame, text: string): void {
     if (frame.runStart < 0) return;
-    frame.run.push(text.slice(frame.runStart, stop));
+    const run = text.slice(frame.runStart, frame.runEnd);
+    const position = this.offset + frame.runStart;
     if (frame.runRecords === 1) {
-      // A record alone (a large one, most often) is read from its own text, without a copy of it.
-      frame.target.push(this.parsed(frame.run.length === 1 ? frame.run[0] : frame.run.join(''), frame.runPosition));
+      frame.target.push(this.parsed(run, position));
     } else {
-      // One join makes one flat text: JSON.parse reads a text glued with «+» about twice as slowly.
-      const records = this.parsed(['[', ...frame.run, ']'].join(''), frame.runPosition) as unknown[];
+      const records = this.parsed(['[', run, ']'].join(''), position) as unknown[];
       for (const record of records) frame.target.push(record);
     }
-    frame.run = [];
-    frame.runChars = 0;
     frame.runStart = -1;
     frame.runRecords = 0;
   }
@@ -417,6 +476,9 @@ export class BackupTextReader {
   }
 }
 
+/** Bytes decoded into one text. */
+const DECODED_BYTES_AT_ONCE = 1 << 15;
+
 /**
  * The value of a file's UTF-8 bytes, read piece by piece. Rejects with a SyntaxError when
  * the text is not JSON, and with the pieces' own failure when they stop coming.
@@ -424,7 +486,12 @@ export class BackupTextReader {
 export async function readBackupContent(pieces: AsyncIterable<Uint8Array> | Iterable<Uint8Array>): Promise<unknown> {
   const decoder = new TextDecoder('utf-8');
   const reader = new BackupTextReader();
-  for await (const piece of pieces) reader.push(decoder.decode(piece, { stream: true }));
+  for await (const piece of pieces) {
+    // Decoded a few KiB at a time, so that each text stays in the engine's young heap.
+    for (let at = 0; at < piece.length; at += DECODED_BYTES_AT_ONCE) {
+      reader.push(decoder.decode(piece.subarray(at, at + DECODED_BYTES_AT_ONCE), { stream: true }));
+    }
+  }
   reader.push(decoder.decode());
   return reader.finish();
 }
