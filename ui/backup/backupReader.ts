@@ -6,13 +6,6 @@
 // record among them, is handed to JSON.parse once its text is complete, the records of a list a
 // few hundred at a time. A text that JSON.parse would refuse is refused, with a SyntaxError.
 
-/**
- * Text of records handed to JSON.parse at once. Texts of this size are made in the engine's
- * young heap, whose memory is used again and again; a longer one gets memory of its own, and the
- * first touch of fresh memory costs more than the parse of what it holds.
- */
-const RECORDS_TEXT_AT_ONCE = 1 << 15;
-
 const enum Code {
   Tab = 9,
   LineFeed = 10,
@@ -419,7 +412,6 @@ export class BackupTextReader {
         frame.runEnd = stop;
         frame.runRecords += 1;
         i = stop;
-        if (stop - frame.runStart >= RECORDS_TEXT_AT_ONCE) this.flushRun(frame, text);
       }
     }
     this.flushRun(frame, text);
@@ -476,8 +468,14 @@ export class BackupTextReader {
   }
 }
 
-/** Bytes decoded into one text. */
-const DECODED_BYTES_AT_ONCE = 1 << 15;
+/**
+ * Bytes decoded into one text. JSON.parse puts what it reads from a text of 100 Ki characters
+ * or more straight among the long-lived objects (the records stay: copying them out of the young
+ * heap would cost more than their reading), and a text of up to 128 KiB is itself made in the
+ * young heap, whose memory is used again and again (a longer one gets memory of its own, and
+ * the first touch of fresh memory costs more than the parse of what it holds).
+ */
+const DECODED_BYTES_AT_ONCE = 120 << 10;
 
 /**
  * The value of a file's UTF-8 bytes, read piece by piece. Rejects with a SyntaxError when
@@ -487,7 +485,6 @@ export async function readBackupContent(pieces: AsyncIterable<Uint8Array> | Iter
   const decoder = new TextDecoder('utf-8');
   const reader = new BackupTextReader();
   for await (const piece of pieces) {
-    // Decoded a few KiB at a time, so that each text stays in the engine's young heap.
     for (let at = 0; at < piece.length; at += DECODED_BYTES_AT_ONCE) {
       reader.push(decoder.decode(piece.subarray(at, at + DECODED_BYTES_AT_ONCE), { stream: true }));
     }
