@@ -311,23 +311,37 @@ export class BackupTextReader {
     let end = body.indexOf('"');
     if (end > 0 && body.charCodeAt(end - 1) === Code.Backslash) {
       const cut = escapeBoundary(body);
+      let chars: string | undefined;
       try {
-        capture.decoded += JSON.parse(`"${body.slice(0, cut)}"`) as string;
-        capture.pending = body.slice(cut);
-        return text.length;
+        chars = JSON.parse(`"${body.slice(0, cut)}"`) as string;
       } catch {
         end = closingQuote(body, 0);
+      }
+      if (chars !== undefined) {
+        capture.decoded = this.longer(capture, chars);
+        capture.pending = body.slice(cut);
+        return text.length;
       }
     }
     if (end < 0) {
       const cut = escapeBoundary(body);
-      capture.decoded += this.parsed(`"${body.slice(0, cut)}"`, capture.position) as string;
+      capture.decoded = this.longer(capture, this.parsed(`"${body.slice(0, cut)}"`, capture.position) as string);
       capture.pending = body.slice(cut);
       return text.length;
     }
-    this.captured(capture, capture.decoded + (this.parsed(`"${body.slice(0, end + 1)}`, capture.position) as string));
+    this.captured(capture, this.longer(capture, this.parsed(`"${body.slice(0, end + 1)}`, capture.position) as string));
     // Only a fault puts the end inside what an earlier piece left, and the reading stops there.
     return Math.max(from, start + end + 1);
+  }
+
+  /** The text read so far, then `more`; a text longer than the engine's longest one is refused. */
+  private longer(capture: Capture, more: string): string {
+    try {
+      return capture.decoded + more;
+    } catch (error) {
+      if (!(error instanceof RangeError)) throw error;
+      throw new RangeError(`Le fichier ne peut pas être lu : le texte à la position ${capture.position} est plus long que le plus long texte que le moteur peut tenir.`);
+    }
   }
 
   private captured(capture: Capture, value: unknown): void {
