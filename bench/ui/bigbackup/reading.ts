@@ -3,7 +3,8 @@
 // pieces of a picked file (4 MiB) and decodes them as it goes; JSON.parse gets the text already
 // decoded, read whole. The five-year file is longer than the engine's longest string, so there
 // JSON.parse reads each table's list whole (written without the file's four spaces of
-// indentation, a little shorter than the reader's text), and its times are added up.
+// indentation, a little shorter than the reader's text), keeping every list's records until the
+// last, and its times are added up.
 import { readBackupContent } from '../../../ui/backup/backupReader';
 import { backupFilePieces } from '../../../ui/backup/backupText';
 import { BACKUP_TABLES } from '../../../ui/backup/constants';
@@ -100,11 +101,16 @@ async function shopRow(years: number): Promise<ReadingRow> {
   for (const [table, rows] of shopSlices(years)) for (const record of rows) tables[table].push(record);
   log(`boutique de ${years} an(s) générée`);
   let parseMs = 0;
+  // Each list's records stay until the last one is read, as they do when the whole text is read at once.
+  let read: unknown[] = [];
   for (const name of BACKUP_TABLES) {
     let text: string | undefined = JSON.stringify(tables[name], null, 2);
-    parseMs += timedParse(text);
+    const started = performance.now();
+    read.push(JSON.parse(text));
+    parseMs += performance.now() - started;
     text = undefined;
   }
+  read = [];
   log(`JSON.parse de chaque table : ${parseMs.toFixed(0)} ms`);
   const { pieces, bytes } = filePieces(fileOf(tables));
   for (const name of BACKUP_TABLES) tables[name] = [];
@@ -114,7 +120,7 @@ async function shopRow(years: number): Promise<ReadingRow> {
 }
 
 /** Every row: the escape-heavy files (median of `rounds`), then the shop of `years` years once. */
-export async function readingRows(years: number, rounds = 3): Promise<ReadingRow[]> {
+export async function readingRows(years: number, rounds = 5): Promise<ReadingRow[]> {
   const rows: ReadingRow[] = [];
   const escapes: [string, string, number][] = [
     ['300,000 line breaks in one note', '\n', 300_000],
