@@ -1,10 +1,12 @@
 // Reads a backup file from its bytes, piece by piece, into the value JSON.parse would give for
 // its whole text, without ever making that text: a five-year shop's file is longer than the
 // longest string the engine can make. The bytes are decoded as UTF-8 as they come (a leading
-// byte-order mark is dropped, a malformed sequence becomes U+FFFD). The file's own object, its
-// `tables` and each table's list are followed here, member by member; every other value, each
-// record among them, is handed to JSON.parse once its text is complete, the records of a list a
-// few hundred at a time. A text that JSON.parse would refuse is refused, with a SyntaxError.
+// byte-order mark is dropped, a malformed sequence becomes U+FFFD), a little over 100 KiB at a
+// time. Objects and lists are followed here, member by member; the records of a list that end
+// in a piece are handed to JSON.parse together, and a value that goes on past the piece is
+// followed in turn (a long text is decoded piece by piece), so no text longer than a piece is
+// ever made and every character is looked at a bounded number of times, whatever the file
+// holds. A text that JSON.parse would refuse is refused, with a SyntaxError.
 
 const enum Code {
   Tab = 9,
@@ -43,82 +45,51 @@ function closingQuote(text: string, from: number): number {
   return -1;
 }
 
-/** Whether the piece ends on a backslash that escapes the next piece's first character. */
-function endsEscaping(text: string, from: number): boolean {
-  let before = text.length;
-  while (before > from && text.charCodeAt(before - 1) === Code.Backslash) before -= 1;
-  return (text.length - before) % 2 === 1;
+/** Where a number or a word that starts at or before `from` ends; -1 when it goes on past the text. */
+function scalarEnd(text: string, from: number): number {
+  for (let i = from; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
+    if (isSpace(code) || code === Code.Comma || code === Code.CloseList || code === Code.CloseObject) return i;
+  }
+  return -1;
 }
 
 /** What matters between texts inside a nested value; the rest (indentation, numbers, words) is JSON.parse's. */
 const STRUCTURE = /["[\]{}]/g;
 
-/** Finds where one JSON value ends, across pieces of text; what lies inside is JSON.parse's to check. */
-class ValueEnd {
-  private kind: 'scalar' | 'text' | 'nested' | undefined;
-  private depth = 0;
-  private inText = false;
-  private escaped = false;
-
-  /** The index just past the value's end in `text`, scanning from `from`; -1 when it goes on past the text. */
-  scan(text: string, from: number): number {
-    let i = from;
-    if (this.kind === undefined) {
-      const first = text.charCodeAt(i);
-      if (first === Code.Quote) {
-        this.kind = 'text';
-        this.inText = true;
-        i += 1;
-      } else if (first === Code.OpenList || first === Code.OpenObject) {
-        this.kind = 'nested';
-        this.depth = 1;
-        i += 1;
-      } else {
-        this.kind = 'scalar';
-      }
-    }
-    const n = text.length;
-    if (this.kind === 'scalar') {
-      for (; i < n; i += 1) {
-        const code = text.charCodeAt(i);
-        if (isSpace(code) || code === Code.Comma || code === Code.CloseList || code === Code.CloseObject) return i;
-      }
-      return -1;
-    }
-    if (this.escaped && i < n) {
-      this.escaped = false;
-      i += 1;
-    }
-    while (i < n) {
-      if (this.inText) {
-        const quote = closingQuote(text, i);
-        if (quote < 0) {
-          // The character escaped by a backslash that ends this piece is skipped in the next one.
-          this.escaped = endsEscaping(text, i);
-          return -1;
-        }
-        this.inText = false;
-        i = quote + 1;
-        if (this.kind === 'text') return i;
-        continue;
-      }
-      STRUCTURE.lastIndex = i;
-      if (!STRUCTURE.test(text)) return -1;
-      i = STRUCTURE.lastIndex;
-      const code = text.charCodeAt(i - 1);
-      if (code === Code.Quote) this.inText = true;
-      else if (code === Code.OpenList || code === Code.OpenObject) this.depth += 1;
-      else if ((code === Code.CloseList || code === Code.CloseObject) && --this.depth === 0) return i;
-    }
-    return -1;
+/**
+ * The index just past the end of the value that starts at `from`, when it ends in this text
+ * (-1 otherwise); what lies inside is JSON.parse's to check.
+ */
+function valueEnd(text: string, from: number): number {
+  const first = text.charCodeAt(from);
+  if (first === Code.Quote) {
+    const quote = closingQuote(text, from + 1);
+    return quote < 0 ? -1 : quote + 1;
   }
+  if (first !== Code.OpenList && first !== Code.OpenObject) return scalarEnd(text, from);
+  let depth = 1;
+  STRUCTURE.lastIndex = from + 1;
+  while (STRUCTURE.test(text)) {
+    const code = text.charCodeAt(STRUCTURE.lastIndex - 1);
+    if (code === Code.Quote) {
+      const quote = closingQuote(text, STRUCTURE.lastIndex);
+      if (quote < 0) return -1;
+      STRUCTURE.lastIndex = quote + 1;
+    } else if (code === Code.OpenList || code === Code.OpenObject) {
+      depth += 1;
+    } else if (--depth === 0) {
+      return STRUCTURE.lastIndex;
+    }
+  }
+  return -1;
 }
 
 /** A key or a value, gathered across pieces. */
 interface Capture {
   what: 'key' | 'value';
-  /** A number or a word: its end, and its text so far. */
-  end: ValueEnd | undefined;
+  /** A number or a word: its text so far. */
+  scalar: boolean;
   parts: string[];
   /** A text: what its characters so far read as, and those still to read (an escape the piece cut off). */
   decoded: string;
@@ -281,14 +252,14 @@ export class BackupTextReader {
 
   private startCapture(text: string, i: number, what: Capture['what']): number {
     const isText = text.charCodeAt(i) === Code.Quote;
-    this.capture = { what, end: isText ? undefined : new ValueEnd(), parts: [], decoded: '', pending: '', position: this.offset + i };
+    this.capture = { what, scalar: !isText, parts: [], decoded: '', pending: '', position: this.offset + i };
     return isText ? this.continueText(this.capture, text, i + 1) : this.continueCapture(text, i);
   }
 
   private continueCapture(text: string, from: number): number {
     const capture = this.capture!;
-    if (!capture.end) return this.continueText(capture, text, from);
-    const end = capture.end.scan(text, from);
+    if (!capture.scalar) return this.continueText(capture, text, from);
+    const end = scalarEnd(text, from);
     if (end < 0) {
       capture.parts.push(text.slice(from));
       return text.length;
@@ -417,7 +388,7 @@ export class BackupTextReader {
             continue;
           }
         }
-        const stop = new ValueEnd().scan(text, i);
+        const stop = valueEnd(text, i);
         if (stop < 0) {
           this.flushRun(frame, text);
           return this.startValue(text, i);
