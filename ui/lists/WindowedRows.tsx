@@ -19,6 +19,8 @@ export interface WindowedRowsProps<T> {
   overscan?: number;
   /** "tbody" inside a table; "div" (a role="rowgroup") in a grid of rows. */
   as?: 'div' | 'tbody';
+  /** The role of the "div" around the rows; a list of entries has "presentation". */
+  role?: string;
   className?: string;
   testId?: string;
 }
@@ -65,6 +67,7 @@ export function WindowedRows<T>({
   renderRow,
   overscan: overscanRows,
   as = 'div',
+  role = 'rowgroup',
   className,
   testId,
 }: WindowedRowsProps<T>) {
@@ -132,7 +135,7 @@ export function WindowedRows<T>({
     );
   }
   return (
-    <div ref={(node) => void (listRef.current = node)} role="rowgroup" className={className} data-testid={testId} data-row-count={rows.length}>
+    <div ref={(node) => void (listRef.current = node)} role={role} className={className} data-testid={testId} data-row-count={rows.length}>
       {before > 0 && <div aria-hidden="true" style={{ height: before }} />}
       {drawn}
       {after > 0 && <div aria-hidden="true" style={{ height: after }} />}
