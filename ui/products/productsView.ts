@@ -1,6 +1,7 @@
 // What the products screen derives from its two live lists: search texts, stock words, totals and
 // the entry history. Plain functions, so the screen only memoises and renders them.
 import {
+  BlockDerivation,
   formatAriary,
   formatDateTime,
   isoDateText,
@@ -127,6 +128,27 @@ function entryOf(movement: HistoryEntry['movement'], product: Product): HistoryE
   return entry;
 }
 
+type ProductsById = ReadonlyMap<number, Product>;
+
+function productsById(products: readonly Product[]): ProductsById {
+  const byId = new Map<number, Product>();
+  for (const product of products) if (product.id !== undefined) byId.set(product.id, product);
+  return byId;
+}
+
+function entryIn(movement: StockMovement, byId: ProductsById): HistoryEntry | undefined {
+  if (movement.type !== 'IN' || movement.id === undefined) return undefined;
+  const product = byId.get(movement.productId);
+  return product ? entryOf(movement as HistoryEntry['movement'], product) : undefined;
+}
+
+// The entries of a few years of movements are worked out block by block: after a write only the
+// blocks of the movements it touched are made again, and after a change to the catalogue each
+// block is only checked against it.
+const historyBlocks = new BlockDerivation<StockMovement, HistoryEntry, ProductsById>(entryIn, (movement, entry, byId) =>
+  movement.type !== 'IN' || movement.id === undefined ? entry === undefined : entry?.product === byId.get(movement.productId),
+);
+
 /**
  * Every "IN" movement whose product is in the list (none while the list loads), latest date
  * first, equal dates newest id first.
@@ -134,26 +156,21 @@ function entryOf(movement: HistoryEntry['movement'], product: Product): HistoryE
 export function historyEntries(
   movements: readonly StockMovement[] | undefined,
   products: readonly Product[] | undefined,
+  byId: ProductsById | undefined = products && productsById(products),
 ): HistoryEntry[] {
-  if (!movements || !products) return [];
-  const byId = new Map<number, Product>();
-  for (const product of products) if (product.id !== undefined) byId.set(product.id, product);
-  const entries: HistoryEntry[] = [];
-  const times: number[] = [];
+  if (!movements || !byId) return [];
+  const entries = historyBlocks.list(movements, byId);
   // Movements read newest first by date come in this order already; the sort is needed only
   // when some do not (a date that is no date counts as time 0).
   let ordered = true;
-  for (const movement of movements) {
-    if (movement.type !== 'IN' || movement.id === undefined) continue;
-    const product = byId.get(movement.productId);
-    if (!product) continue;
-    const time = timeOf(movement.date);
-    const last = entries.length - 1;
-    if (last >= 0 && (time > times[last] || (time === times[last] && movement.id > entries[last].movement.id))) ordered = false;
-    entries.push(entryOf(movement as HistoryEntry['movement'], product));
-    times.push(time);
+  let last = Infinity;
+  for (let index = 0; ordered && index < entries.length; index += 1) {
+    const time = timeOf(entries[index].movement.date);
+    if (time > last || (time === last && entries[index].movement.id > entries[index - 1].movement.id)) ordered = false;
+    last = time;
   }
   if (ordered) return entries;
+  const times = entries.map((entry) => timeOf(entry.movement.date));
   const order = entries.map((_, index) => index);
   order.sort((a, b) => times[b] - times[a] || entries[b].movement.id - entries[a].movement.id);
   return order.map((index) => entries[index]);
@@ -187,7 +204,7 @@ export const historySearchText = perRecord((entry: HistoryEntry) => {
 
 // The screen is mounted again at each visit of its tab, while the shared lists stay the same
 // objects: the last entries made are kept, so a visit makes them again only after a write.
-let lastEntries: { movements: readonly StockMovement[]; products: readonly Product[]; entries: HistoryEntry[] } | undefined;
+let lastEntries: { movements: readonly StockMovement[]; products: readonly Product[]; byId: ProductsById; entries: HistoryEntry[] } | undefined;
 
 /** `historyEntries` of the live lists, made again only when one of them is a new list. */
 export function liveHistoryEntries(
@@ -196,7 +213,10 @@ export function liveHistoryEntries(
 ): readonly HistoryEntry[] {
   if (!movements || !products) return [];
   if (lastEntries?.movements !== movements || lastEntries.products !== products) {
-    lastEntries = { movements, products, entries: historyEntries(movements, products) };
+    // The catalogue's index is kept while the catalogue stays the same list: each block checked
+    // against it once.
+    const byId = lastEntries?.products === products ? lastEntries.byId : productsById(products);
+    lastEntries = { movements, products, byId, entries: historyEntries(movements, products, byId) };
   }
   return lastEntries.entries;
 }

@@ -2,14 +2,14 @@
 // Testing them one by one (a lookup of the record's text, then a search in it) takes a few hundred
 // milliseconds in the program's engine; the same texts joined into a few long texts, searched by
 // the engine's own string search, take a few milliseconds. The joined texts are kept in blocks of
-// consecutive records, each block found again by its first record, so that after a write only the
-// blocks around the records it touched are joined again.
+// consecutive records (see listBlocks.ts), so that after a write only the blocks around the
+// records it touched are joined again.
+import { LIST_BLOCK_ROWS, ListBlocks } from './listBlocks';
 
 // Between two records' texts: a search box's text never holds it, so no match runs from one
 // record into the next.
 const SEPARATOR = '\u0001';
-// Records per block: short enough that a block is joined within one short task.
-export const CORPUS_BLOCK_ROWS = 2_048;
+export const CORPUS_BLOCK_ROWS = LIST_BLOCK_ROWS;
 const SLICE_MS = 8;
 
 interface Block<T> {
@@ -21,10 +21,11 @@ interface Block<T> {
 }
 
 export class SearchCorpus<T extends object> {
-  // Each block by its first record; a block is used only where the list holds its records in turn.
-  private readonly blocks = new WeakMap<T, Block<T>>();
+  private readonly blocks: ListBlocks<T, Block<T>>;
 
-  constructor(private readonly textOf: (row: T) => string) {}
+  constructor(private readonly textOf: (row: T) => string) {
+    this.blocks = new ListBlocks((rows) => this.join(rows));
+  }
 
   /**
    * The records of `rows`, in their order, whose text holds `needle` (already trimmed and
@@ -37,8 +38,7 @@ export class SearchCorpus<T extends object> {
     if (needle.includes(SEPARATOR)) return this.findOneByOne(rows, needle, limit);
     const found: T[] = [];
     for (let position = 0; position < rows.length && found.length < limit; ) {
-      const known = this.blocks.get(rows[position]);
-      const block = known && holds(rows, position, known.rows) ? known : test ? undefined : this.join(rows, position);
+      const block = test ? this.blocks.known(rows, position) : this.blocks.at(rows, position);
       if (!block) {
         if (test!(rows[position])) found.push(rows[position]);
         position += 1;
@@ -62,7 +62,7 @@ export class SearchCorpus<T extends object> {
     let timer: ReturnType<typeof setTimeout> | undefined;
     const slice = () => {
       const until = performance.now() + SLICE_MS;
-      while (position < rows.length && performance.now() < until) position += this.blockAt(rows, position).rows.length;
+      while (position < rows.length && performance.now() < until) position += this.blocks.at(rows, position).rows.length;
       timer = position < rows.length ? setTimeout(slice, 0) : undefined;
     };
     if (rows.length > 0) timer = setTimeout(slice, 0);
@@ -79,20 +79,8 @@ export class SearchCorpus<T extends object> {
     return found;
   }
 
-  /** The block that holds the records of `rows` from `position` on, joined now when none does. */
-  private blockAt(rows: readonly T[], position: number): Block<T> {
-    const known = this.blocks.get(rows[position]);
-    return known && holds(rows, position, known.rows) ? known : this.join(rows, position);
-  }
-
-  /** A new block of the records of `rows` from `position` on. */
-  private join(rows: readonly T[], position: number): Block<T> {
-    // Up to the next record that starts a block (the records a write put in front of it), else a
-    // whole block.
-    let end = position + 1;
-    const last = Math.min(rows.length, position + CORPUS_BLOCK_ROWS);
-    while (end < last && !this.blocks.has(rows[end])) end += 1;
-    const blockRows = rows.slice(position, end);
+  /** The joined texts of a block of records. */
+  private join(blockRows: readonly T[]): Block<T> {
     const starts = new Int32Array(blockRows.length + 1);
     const texts = new Array<string>(blockRows.length);
     let length = 0;
@@ -102,16 +90,8 @@ export class SearchCorpus<T extends object> {
       length += texts[index].length + 1;
     }
     starts[blockRows.length] = length;
-    const block = { rows: blockRows, text: texts.join(SEPARATOR) + SEPARATOR, starts };
-    this.blocks.set(blockRows[0], block);
-    return block;
+    return { rows: blockRows, text: texts.join(SEPARATOR) + SEPARATOR, starts };
   }
-}
-
-function holds<T>(rows: readonly T[], position: number, blockRows: readonly T[]): boolean {
-  if (position + blockRows.length > rows.length) return false;
-  for (let index = 0; index < blockRows.length; index += 1) if (rows[position + index] !== blockRows[index]) return false;
-  return true;
 }
 
 /** The index of the last start at or before `offset` (`starts` ascending, starting at 0). */
