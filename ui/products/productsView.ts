@@ -10,6 +10,7 @@ import {
   perRecord,
   searchPredicate,
   searchText,
+  warmUpOrderWhenPreloaded,
   warmUpWhenPreloaded,
   type SearchValue,
   type StockMovement,
@@ -130,9 +131,17 @@ function entryOf(movement: HistoryEntry['movement'], product: Product): HistoryE
 
 type ProductsById = ReadonlyMap<number, Product>;
 
+// One index per product list, so that the entries prepared while the page is idle and those of
+// the screen are checked against the same one.
+const indexes = new WeakMap<readonly Product[], ProductsById>();
+
 function productsById(products: readonly Product[]): ProductsById {
-  const byId = new Map<number, Product>();
-  for (const product of products) if (product.id !== undefined) byId.set(product.id, product);
+  let byId = indexes.get(products);
+  if (!byId) {
+    const index = new Map<number, Product>();
+    for (const product of products) if (product.id !== undefined) index.set(product.id, product);
+    indexes.set(products, (byId = index));
+  }
   return byId;
 }
 
@@ -156,10 +165,9 @@ const historyBlocks = new BlockDerivation<StockMovement, HistoryEntry, ProductsB
 export function historyEntries(
   movements: readonly StockMovement[] | undefined,
   products: readonly Product[] | undefined,
-  byId: ProductsById | undefined = products && productsById(products),
 ): HistoryEntry[] {
-  if (!movements || !byId) return [];
-  const entries = historyBlocks.list(movements, byId);
+  if (!movements || !products) return [];
+  const entries = historyBlocks.list(movements, productsById(products));
   // Movements read newest first by date come in this order already; the sort is needed only
   // when some do not (a date that is no date counts as time 0).
   let ordered = true;
@@ -204,7 +212,7 @@ export const historySearchText = perRecord((entry: HistoryEntry) => {
 
 // The screen is mounted again at each visit of its tab, while the shared lists stay the same
 // objects: the last entries made are kept, so a visit makes them again only after a write.
-let lastEntries: { movements: readonly StockMovement[]; products: readonly Product[]; byId: ProductsById; entries: HistoryEntry[] } | undefined;
+let lastEntries: { movements: readonly StockMovement[]; products: readonly Product[]; entries: HistoryEntry[] } | undefined;
 
 /** `historyEntries` of the live lists, made again only when one of them is a new list. */
 export function liveHistoryEntries(
@@ -213,10 +221,7 @@ export function liveHistoryEntries(
 ): readonly HistoryEntry[] {
   if (!movements || !products) return [];
   if (lastEntries?.movements !== movements || lastEntries.products !== products) {
-    // The catalogue's index is kept while the catalogue stays the same list: each block checked
-    // against it once.
-    const byId = lastEntries?.products === products ? lastEntries.byId : productsById(products);
-    lastEntries = { movements, products, byId, entries: historyEntries(movements, products, byId) };
+    lastEntries = { movements, products, entries: historyEntries(movements, products) };
   }
   return lastEntries.entries;
 }
@@ -251,6 +256,10 @@ export const catalogueSearchText = perRecord((product: Product) => searchText(ca
 warmUpWhenPreloaded('products', catalogueSearchText);
 warmUpWhenPreloaded('products', productTexts);
 warmUpWhenPreloaded('stockMovements', (movement) => (movement.type === 'IN' ? movementTexts(movement) : undefined));
+warmUpOrderWhenPreloaded('stockMovements', 'date', 'desc', ({ rows }, held) => {
+  const products = held('products');
+  if (products) historyBlocks.prepare(rows, productsById(products));
+});
 
 /** The items whose search text holds the query, as `matchesSearch` answers it, in their order. */
 export function filterBySearch<T>(items: readonly T[], textOf: (item: T) => string, query: string): readonly T[] {

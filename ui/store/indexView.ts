@@ -29,6 +29,7 @@ export class IndexView {
   // `null` inside: the table was replaced whole.
   private held: (readonly RowChange[] | null)[] = [];
   private stopBuild: (() => void) | undefined;
+  private readonly builtWaiters = new Set<() => void>();
 
   constructor(
     private readonly table: TableSnapshot,
@@ -52,11 +53,12 @@ export class IndexView {
   /**
    * Puts the records in index order in idle slices, a few milliseconds at a time, instead of
    * in one sort when first read. A read before the end sorts at once and the slices stop.
+   * Resolves once the records are in order.
    */
-  prepare(): void {
-    if (this.isBuilt || this.stopBuild) return;
+  prepare(): Promise<void> {
+    if (this.isBuilt || this.stopBuild) return this.built();
     const rows = this.table.current;
-    if (this.isBuilt) return;
+    if (this.isBuilt) return this.built();
     this.held = [];
     let stopped = false;
     const stopWalk = sortInSlices(rows, this.field, this.compare, (indexed, left) => {
@@ -73,6 +75,12 @@ export class IndexView {
     };
     // Until the end, a read sorts at once from the table as it stands then.
     this.held.unshift(null);
+    return this.built();
+  }
+
+  private built(): Promise<void> {
+    if (this.isBuilt) return Promise.resolve();
+    return new Promise((resolve) => this.builtWaiters.add(resolve));
   }
 
   /** The records the index holds, in index order. */
@@ -179,6 +187,11 @@ export class IndexView {
     if (left !== this.left) {
       this.left = left;
       this.leftState = undefined;
+    }
+    if (this.builtWaiters.size > 0 && this.isBuilt) {
+      const waiting = [...this.builtWaiters];
+      this.builtWaiters.clear();
+      for (const resolve of waiting) resolve();
     }
   }
 }

@@ -3,6 +3,7 @@
 // shared lists keep the objects of the records that a write did not touch, so after a write every
 // block but those around the records it touched is found again as it was, and only those are
 // worked out again.
+import { sliced } from './idleWork';
 
 /** Records per block: short enough that a block is worked out within one short task. */
 export const LIST_BLOCK_ROWS = 2_048;
@@ -83,15 +84,28 @@ export class BlockDerivation<T extends object, U, C> {
 
   /** Every item of `rows` in their order. */
   list(rows: readonly T[], context: C): U[] {
-    this.context = context;
     const items: U[] = [];
     for (let position = 0; position < rows.length; ) {
-      let block = this.blocks.at(rows, position);
-      if (block.context !== context) block = this.revalidated(block, context);
+      const block = this.blockAt(rows, position, context);
       for (const item of block.items) items.push(item);
       position += block.rows.length;
     }
     return items;
+  }
+
+  /** Works the blocks of `rows` out in idle moments, a block at a time; answers a function that stops. */
+  prepare(rows: readonly T[], context: C): () => void {
+    let position = 0;
+    return sliced(() => {
+      if (position < rows.length) position += this.blockAt(rows, position, context).rows.length;
+      return position < rows.length;
+    });
+  }
+
+  private blockAt(rows: readonly T[], position: number, context: C): DerivedBlock<T, U, C> {
+    this.context = context;
+    const block = this.blocks.at(rows, position);
+    return block.context === context ? block : this.revalidated(block, context);
   }
 
   /** The block with the items of the records that `context` changes worked out again. */
