@@ -46,11 +46,17 @@ export class SearchCorpus<T extends object> {
         continue;
       }
       const { text, starts } = block;
+      const blockRows = block.rows;
+      // Matches come in text order: the record of each is found by walking on from the last one
+      // (a short needle matches most records, where a search from the start each time would cost
+      // more than the match itself).
+      let index = 0;
       for (let from = text.indexOf(needle); from >= 0; ) {
-        const index = lastAtOrBefore(starts, from);
-        found.push(block.rows[index]);
+        while (starts[index + 1] <= from) index += 1;
+        found.push(blockRows[index]);
         if (found.length >= limit) break;
-        from = text.indexOf(needle, starts[index + 1]);
+        index += 1;
+        from = text.indexOf(needle, starts[index]);
       }
       position += block.rows.length;
     }
@@ -102,18 +108,6 @@ export class SearchCorpus<T extends object> {
     starts[blockRows.length] = length;
     return { rows: blockRows, text: texts.join(SEPARATOR) + SEPARATOR, starts };
   }
-}
-
-/** The index of the last start at or before `offset` (`starts` ascending, starting at 0). */
-function lastAtOrBefore(starts: Int32Array, offset: number): number {
-  let low = 0;
-  let high = starts.length - 2;
-  while (low < high) {
-    const middle = (low + high + 1) >> 1;
-    if (starts[middle] <= offset) low = middle;
-    else high = middle - 1;
-  }
-  return low;
 }
 
 const corpora = new WeakMap<(row: never) => string, SearchCorpus<object>>();
