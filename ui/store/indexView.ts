@@ -240,7 +240,9 @@ function sortInSlices(
       pair = 0;
       i = 0;
       j = RUN;
-      target = new Array<StoredRow>(indexed.length);
+      // Filled in order, so that it stays a packed list: copies of it, at each write, are then
+      // the engine's plain block copies.
+      target = [];
     }
     if (width >= indexed.length) {
       done(indexed, left);
@@ -249,14 +251,15 @@ function sortInSlices(
     // Merging the runs [pair, pair + width) and [pair + width, pair + 2 width), part by part.
     const middle = Math.min(indexed.length, pair + width);
     const end = Math.min(indexed.length, pair + 2 * width);
-    let k = i + j - middle;
+    // The pairs are merged in turn, so each record goes to the end of the target.
     for (let budget = 4_096; budget > 0 && (i < middle || j < end); budget -= 1) {
-      target[k++] = j >= end || (i < middle && compare(indexed[i], indexed[j]) <= 0) ? indexed[i++] : indexed[j++];
+      target.push(j >= end || (i < middle && compare(indexed[i], indexed[j]) <= 0) ? indexed[i++] : indexed[j++]);
     }
     if (i < middle || j < end) return true;
     pair = end;
     if (pair >= indexed.length) {
-      [indexed, target] = [target, indexed];
+      indexed = target;
+      target = [];
       width *= 2;
       pair = 0;
     }

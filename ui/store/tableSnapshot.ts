@@ -100,7 +100,10 @@ export async function readWholeTable(database: Dexie, name: string, turn: () => 
     }
   };
   await Promise.all(Array.from({ length: LOAD_REQUESTS_IN_FLIGHT }, fetchChunks));
-  return parts.flat();
+  // Pushed one by one: a packed list, which the copies made at each write take in one block.
+  const rows: StoredRow[] = [];
+  for (const part of parts) for (const row of part) rows.push(row);
+  return rows;
 }
 
 /** The final state of each record that `ops` touch: the stored record, or null when removed. */
