@@ -12,6 +12,8 @@ import { LIST_BLOCK_ROWS, ListBlocks } from './listBlocks';
 const SEPARATOR = '\u0001';
 export const CORPUS_BLOCK_ROWS = LIST_BLOCK_ROWS;
 const SLICE_MS = 8;
+// A search narrows the last one's matches when they are at most this share of the list.
+const NARROWING_SHARE = 16;
 
 interface Block<T> {
   readonly rows: readonly T[];
@@ -23,6 +25,8 @@ interface Block<T> {
 
 export class SearchCorpus<T extends object> {
   private readonly blocks: ListBlocks<T, Block<T>>;
+  // The last search that found every match: the next keystroke of the same word finds only among them.
+  private last: { rows: readonly T[]; needle: string; found: readonly T[] } | undefined;
 
   constructor(private readonly textOf: (row: T) => string) {
     this.blocks = new ListBlocks((rows) => this.join(rows));
@@ -37,6 +41,24 @@ export class SearchCorpus<T extends object> {
    */
   find(rows: readonly T[], needle: string, limit = Infinity, test?: (row: T) => boolean): T[] {
     if (needle.includes(SEPARATOR)) return this.findOneByOne(rows, needle, limit);
+    const last = this.last;
+    // A needle that holds the last one is found only in texts that held the last one: when those
+    // are few, they are tested one by one instead of searching every text again.
+    if (last && last.rows === rows && needle.includes(last.needle) && last.found.length * NARROWING_SHARE <= rows.length) {
+      const found = this.findOneByOne(last.found, needle, limit);
+      this.remember(rows, needle, found, limit);
+      return found;
+    }
+    const found = this.findInBlocks(rows, needle, limit, test);
+    this.remember(rows, needle, found, limit);
+    return found;
+  }
+
+  private remember(rows: readonly T[], needle: string, found: readonly T[], limit: number): void {
+    this.last = found.length < limit ? { rows, needle, found } : undefined;
+  }
+
+  private findInBlocks(rows: readonly T[], needle: string, limit: number, test: ((row: T) => boolean) | undefined): T[] {
     const found: T[] = [];
     for (let position = 0; position < rows.length && found.length < limit; ) {
       const block = test ? this.blocks.known(rows, position) : this.blocks.at(rows, position);
@@ -106,7 +128,9 @@ export class SearchCorpus<T extends object> {
       length += texts[index].length + 1;
     }
     starts[blockRows.length] = length;
-    return { rows: blockRows, text: texts.join(SEPARATOR) + SEPARATOR, starts };
+    // The closing separator joined in as well: one flat text, not a text and a piece appended.
+    texts.push('');
+    return { rows: blockRows, text: texts.join(SEPARATOR), starts };
   }
 }
 
