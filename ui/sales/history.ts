@@ -8,9 +8,7 @@ import {
   perRecord,
   PaymentMethod,
   ContactType,
-  searchCorpusOf,
   WALK_IN_CUSTOMER_LABEL,
-  warmUpOrderWhenPreloaded,
   warmUpWhenPreloaded,
   type Contact,
   type Sale,
@@ -114,13 +112,6 @@ export function historySearchTexts(clientNames: ClientNames): (sale: Sale) => st
   }
   return textOf;
 }
-
-// The quick sale's history searches through the joined texts of every sale: joined while the page
-// is idle, so that the first keystrokes after the screen opens find them.
-warmUpOrderWhenPreloaded('sales', 'date', 'desc', ({ rows, unindexed }, held) => {
-  const contacts = held('contacts');
-  if (contacts) searchCorpusOf(historySearchTexts(liveClientNames(contacts))).prepareWhenIdle(historyOrder(rows, unindexed));
-});
 
 // One text function per client list, so that a screen opened again finds the texts it had.
 const textsByClientList = new WeakMap<ClientNames, (sale: Sale) => string>();

@@ -5,18 +5,18 @@ import { compareByField, fieldOf, isIndexKey, searchId, searchPosition } from '.
 import type { StoreQueryState } from './live';
 import { EMPTY_ROWS, type RowChange, type TableSnapshot } from './tableSnapshot';
 import { sliced } from './idleWork';
+import { editableCopy, insertAt, removeAt } from './listEdits';
 
 // Beyond this share of the list, sorting the whole list again is cheaper than moving records.
 const REBUILD_SHARE = 1 / 8;
 // Changes held for a view that no screen shows, before they are applied anyway.
 const HELD_CHANGES = 4_096;
 
-function removeAt<T>(list: T[], at: number, expected: T): void {
-  if (list[at] === expected) list.splice(at, 1);
-}
 
 export class IndexView {
   private ascending: readonly StoredRow[] = EMPTY_ROWS;
+  // The exact reverse of `ascending`, once a screen has read it: kept by the same moves.
+  private descending: readonly StoredRow[] | undefined;
   private left: readonly StoredRow[] = EMPTY_ROWS;
   // Answers made once per list, so a screen that renders again gets the same object.
   private ascendingState: StoreQueryState<readonly StoredRow[]> | undefined;
@@ -105,7 +105,8 @@ export class IndexView {
       this.ascendingState ??= { ready: true, value: this.ascending, error: undefined };
       return this.ascendingState;
     }
-    this.descendingState ??= { ready: true, value: this.ascending.slice().reverse(), error: undefined };
+    this.descending ??= this.ascending.slice().reverse();
+    this.descendingState ??= { ready: true, value: this.descending, error: undefined };
     return this.descendingState;
   }
 
@@ -153,34 +154,45 @@ export class IndexView {
   /** Moves the records of each commit's changes, in commit order, on one copy of the lists. */
   private move(commits: readonly (readonly RowChange[])[]): void {
     let indexed: StoredRow[] | undefined;
+    let reversed: StoredRow[] | undefined;
     let left: StoredRow[] | undefined;
     const inIndex = (row: StoredRow) => isIndexKey(fieldOf(row, this.field));
+    // The reverse list moves in step, at the mirrored place.
+    const own = () => {
+      indexed ??= editableCopy(this.ascending);
+      if (this.descending && !reversed) reversed = editableCopy(this.descending);
+      return indexed;
+    };
     for (const { id, before, after } of commits.flat()) {
       if (before) {
         if (inIndex(before)) {
-          indexed ??= this.ascending.slice();
-          removeAt(indexed, searchPosition(indexed, this.field, fieldOf(before, this.field), id), before);
+          const list = own();
+          const at = searchPosition(list, this.field, fieldOf(before, this.field), id);
+          if (removeAt(list, at, before) && reversed) removeAt(reversed, list.length - at, before);
         } else {
-          left ??= this.left.slice();
+          left ??= editableCopy(this.left);
           removeAt(left, searchId(left, id), before);
         }
       }
       if (after) {
         if (inIndex(after)) {
-          indexed ??= this.ascending.slice();
-          indexed.splice(searchPosition(indexed, this.field, fieldOf(after, this.field), id), 0, after);
+          const list = own();
+          const at = searchPosition(list, this.field, fieldOf(after, this.field), id);
+          if (reversed) insertAt(reversed, list.length - at, after);
+          insertAt(list, at, after);
         } else {
-          left ??= this.left.slice();
-          left.splice(searchId(left, id), 0, after);
+          left ??= editableCopy(this.left);
+          insertAt(left, searchId(left, id), after);
         }
       }
     }
-    this.publish(indexed ?? this.ascending, left ?? this.left);
+    this.publish(indexed ?? this.ascending, left ?? this.left, reversed);
   }
 
-  private publish(indexed: readonly StoredRow[], left: readonly StoredRow[]): void {
+  private publish(indexed: readonly StoredRow[], left: readonly StoredRow[], reversed?: readonly StoredRow[]): void {
     if (indexed !== this.ascending) {
       this.ascending = indexed;
+      this.descending = reversed;
       this.ascendingState = undefined;
       this.descendingState = undefined;
     }

@@ -151,7 +151,7 @@ export function preloadTables(database: ShopDatabase = defaultDb, tables: readon
           void view.prepare().then(() => {
             const order = view.getState(direction);
             const unindexed = view.getUnindexedState();
-            if (order.ready && unindexed.ready) prepare({ rows: order.value, unindexed: unindexed.value }, heldRows);
+            if (prepare && order.ready && unindexed.ready) prepare({ rows: order.value, unindexed: unindexed.value }, heldRows);
           });
         }
       }
@@ -169,11 +169,11 @@ export interface IndexOrder<N extends TableName> {
 export type HeldRows = <N extends TableName>(table: N) => readonly StoredRecord<N>[] | undefined;
 
 type OrderWarmUp = (order: IndexOrder<never>, held: HeldRows) => void;
-const orderWarmUps = new Map<TableName, Array<{ field: string; direction: ReadDirection; prepare: OrderWarmUp }>>();
+const orderWarmUps = new Map<TableName, Array<{ field: string; direction: ReadDirection; prepare: OrderWarmUp | undefined }>>();
 
 /**
  * Once `preloadTables` has loaded `table`, puts it in the order of its index on `field` in idle
- * moments, then hands that order to `prepare`, which works out in idle moments what a screen
+ * moments, then hands that order to `prepare` (when given), which works out in idle moments what a screen
  * derives from it (its list, its joined search texts), with the other tables already in memory,
  * so that the screen's first visit and first search find it ready.
  */
@@ -181,10 +181,10 @@ export function warmUpOrderWhenPreloaded<N extends TableName>(
   table: N,
   field: FieldOf<N>,
   direction: ReadDirection,
-  prepare: (order: IndexOrder<N>, held: HeldRows) => void,
+  prepare?: (order: IndexOrder<N>, held: HeldRows) => void,
 ): void {
   const list = orderWarmUps.get(table) ?? [];
-  list.push({ field, direction, prepare: prepare as OrderWarmUp });
+  list.push({ field, direction, prepare: prepare as OrderWarmUp | undefined });
   orderWarmUps.set(table, list);
 }
 

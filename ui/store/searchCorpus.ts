@@ -4,7 +4,6 @@
 // the engine's own string search, take a few milliseconds. The joined texts are kept in blocks of
 // consecutive records (see listBlocks.ts), so that after a write only the blocks around the
 // records it touched are joined again.
-import { sliced } from './idleWork';
 import { LIST_BLOCK_ROWS, ListBlocks } from './listBlocks';
 
 // Between two records' texts: a search box's text never holds it, so no match runs from one
@@ -83,15 +82,6 @@ export class SearchCorpus<T extends object> {
       position += block.rows.length;
     }
     return found;
-  }
-
-  /** Joins the blocks of `rows` in idle moments, a block at a time; answers a function that stops. */
-  prepareWhenIdle(rows: readonly T[]): () => void {
-    let position = 0;
-    return sliced(() => {
-      if (position < rows.length) position += this.blocks.at(rows, position).rows.length;
-      return position < rows.length;
-    });
   }
 
   /** Joins the blocks of `rows` in short timer slices; answers a function that stops. */

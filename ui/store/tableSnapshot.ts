@@ -4,6 +4,7 @@
 import type Dexie from 'dexie';
 import { inKeyRange, type StoredRow, type TableOp } from './changeFeed';
 import { searchId } from './indexKeys';
+import { editableCopy, insertAt, removeAt } from './listEdits';
 import type { StoreQueryState } from './live';
 
 /** One record's change in a commit: absent `before` is an insertion, absent `after` a removal. */
@@ -155,12 +156,13 @@ export function applyOps(
 /** A new list (ascending id) with `changes` (ascending id) applied. */
 function withChanges(rows: readonly StoredRow[], changes: readonly RowChange[]): StoredRow[] {
   if (changes.length <= SPLICE_LIMIT) {
-    const next = rows.slice();
+    const next = editableCopy(rows);
     for (const { id, after } of changes) {
       const at = searchId(next, id);
       const present = next[at]?.id === id;
-      if (after) next.splice(at, present ? 1 : 0, after);
-      else if (present) next.splice(at, 1);
+      if (after && present) next[at] = after;
+      else if (after) insertAt(next, at, after);
+      else if (present) removeAt(next, at, next[at]);
     }
     return next;
   }
