@@ -4,6 +4,7 @@ import {
   formatDateTime,
   isoDateText,
   searchText,
+  warmUpOrderWhenPreloaded,
   warmUpWhenPreloaded,
   searchCorpusOf,
   TransactionType,
@@ -187,6 +188,8 @@ export interface ShownJournal {
 
 // Under "Tout" a search walks every entry of the journal: it goes through the joined texts.
 const journalCorpus = searchCorpusOf(journalSearchText);
+// The journal's order is made while the page is idle, not at the first visit of the tab.
+warmUpOrderWhenPreloaded('financialTransactions', 'date', 'desc');
 
 /** Joins the search texts of the journal's entries, in short slices, before the first search. */
 export function prepareJournalSearch(entries: readonly FinancialTransaction[]): () => void {

@@ -19,6 +19,8 @@ export interface WindowedRowsProps<T> {
   overscan?: number;
   /** "tbody" inside a table; "div" (a role="rowgroup") in a grid of rows. */
   as?: 'div' | 'tbody';
+  /** The role of the "div" around the rows; a list of entries has "presentation". */
+  role?: string;
   className?: string;
   testId?: string;
 }
@@ -65,12 +67,13 @@ export function WindowedRows<T>({
   renderRow,
   overscan: overscanRows,
   as = 'div',
+  role = 'rowgroup',
   className,
   testId,
 }: WindowedRowsProps<T>) {
   const overscan = overscanRows ?? Math.max(1, Math.ceil(OVERSCAN_PIXELS / rowHeight));
   const listRef = useRef<HTMLElement | null>(null);
-  // Found once the list is laid out; until then looked up at each update.
+  // Looked up again whenever the list's length changes (a list that grew may now make its box scroll).
   const scrollerRef = useRef<HTMLElement | null>(null);
   const [range, setRange] = useState<VisibleRange>(() => ({
     first: 0,
@@ -84,8 +87,13 @@ export function WindowedRows<T>({
     setRange((current) => (current.first === next.first && current.last === next.last ? current : next));
   }, [rows.length, rowHeight, overscan]);
 
-  // A new list length (a filter, a write) moves the window before the browser paints.
-  useLayoutEffect(update, [update]);
+  // A new list length (a filter, a write) moves the window before the browser paints. The box is
+  // looked up here, where the list is measured anyway: every windowed list of the screen reads the
+  // same layout before any of them draws new rows, instead of each one laying the page out again.
+  useLayoutEffect(() => {
+    if (listRef.current) scrollerRef.current = scrollParentOf(listRef.current);
+    update();
+  }, [update]);
 
   // Positions are computed from the fixed height: a row that lays out taller or shorter would put
   // rows out of their place as the list scrolls. Checked once, on the first row drawn.
@@ -103,14 +111,9 @@ export function WindowedRows<T>({
 
   useEffect(() => {
     const list = listRef.current;
-    if (!list) return;
-    const scroller = scrollParentOf(list);
-    scrollerRef.current = scroller;
-    const stop = followListPlace(list, scroller, update);
-    return () => {
-      stop();
-      scrollerRef.current = null;
-    };
+    const scroller = scrollerRef.current;
+    if (!list || !scroller) return;
+    return followListPlace(list, scroller, update);
   }, [update]);
 
   const first = Math.min(range.first, rows.length);
@@ -132,7 +135,7 @@ export function WindowedRows<T>({
     );
   }
   return (
-    <div ref={(node) => void (listRef.current = node)} role="rowgroup" className={className} data-testid={testId} data-row-count={rows.length}>
+    <div ref={(node) => void (listRef.current = node)} role={role} className={className} data-testid={testId} data-row-count={rows.length}>
       {before > 0 && <div aria-hidden="true" style={{ height: before }} />}
       {drawn}
       {after > 0 && <div aria-hidden="true" style={{ height: after }} />}

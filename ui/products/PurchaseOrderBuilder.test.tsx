@@ -26,10 +26,10 @@ const total = () => screen.getByTestId('purchase-order-total').textContent;
 const printed = (): PurchaseOrder => vi.mocked(printPurchaseOrder).mock.calls.at(-1)![0];
 const generateButton = () => screen.getByRole('button', { name: /Générer PDF A4|Génération/ });
 
-// A closed chooser holds only the entry it shows: the user reaches for it first, as a click does.
-async function chooseProduct(user: ReturnType<typeof userEvent.setup>, chooser: HTMLElement, value: string) {
+// A product chooser's list opens under it; the empty name stands for its first entry.
+async function chooseProduct(user: ReturnType<typeof userEvent.setup>, chooser: HTMLElement, name: string) {
   await user.click(chooser);
-  await user.selectOptions(chooser, value);
+  await user.click(within(screen.getByRole('listbox')).getByRole('option', { name: name || 'Sélectionner un produit cosmétique...' }));
 }
 
 async function renderBuilder(products: Product[] | undefined = PRODUCTS) {
@@ -68,20 +68,42 @@ describe('PurchaseOrderBuilder lines', () => {
     expect(rows()).toHaveLength(1);
     expect(total()).toBe('0 Ar');
   });
-  it('lists every product, in list order, only while a line\'s chooser has the focus, and keeps the choice shown', async () => {
+  it('lists every product, in list order, when a line\'s chooser opens, from the keyboard too, and keeps the choice shown', async () => {
     const { user } = await renderBuilder();
-    const chooser = () => within(rows()[0]).getByLabelText<HTMLSelectElement>('Produit cosmétique');
-    const entries = () => [...chooser().options].map((option) => option.textContent);
-    expect(entries()).toEqual(['Sélectionner un produit cosmétique...']);
-    // Reached with the keyboard: the list is there before the first arrow key moves the choice.
+    const chooser = () => within(rows()[0]).getByRole('combobox', { name: 'Produit cosmétique' });
+    const entries = () => within(screen.getByRole('listbox')).getAllByRole('option').map((option) => option.textContent);
+    expect(chooser()).toHaveTextContent('Sélectionner un produit cosmétique...');
+    expect(screen.queryByRole('listbox')).toBeNull();
     for (let step = 0; step < 6 && document.activeElement !== chooser(); step += 1) await user.tab();
     expect(chooser()).toHaveFocus();
+    await user.keyboard('{ArrowDown}');
     expect(entries()).toEqual(['Sélectionner un produit cosmétique...', 'Crème de jour', 'Savon']);
-    await user.selectOptions(chooser(), 'Savon');
+    await user.keyboard('{ArrowDown}{ArrowDown}{Enter}');
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(chooser()).toHaveTextContent('Savon');
+    expect(chooser()).toHaveFocus();
+    expect(within(rows()[0]).getByText('2.5 Pain')).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Ajouter une ligne' }));
-    expect(entries()).toEqual(['Sélectionner un produit cosmétique...', 'Savon']);
-    expect(chooser()).toHaveValue('2');
-    expect(within(rows()[1]).getByLabelText<HTMLSelectElement>('Produit cosmétique').options).toHaveLength(1);
+    expect(within(rows()[1]).getByRole('combobox', { name: 'Produit cosmétique' })).toHaveTextContent('Sélectionner un produit cosmétique...');
+    // Opened again: the chosen entry is marked; Escape leaves the choice as it was.
+    await user.click(chooser());
+    expect(within(screen.getByRole('listbox')).getByRole('option', { selected: true })).toHaveTextContent('Savon');
+    await user.keyboard('{ArrowUp}{Escape}');
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(chooser()).toHaveTextContent('Savon');
+  });
+  it('draws only the entries in view of a list of thousands, and reaches the last one and a typed name', async () => {
+    const many = Array.from({ length: 3_000 }, (_, index) => ({ ...productRecord({ name: `Produit ${String(index + 1).padStart(4, '0')}`, buyPrice: index + 1 }), id: index + 1 }));
+    const { user } = await renderBuilder(many);
+    const chooser = () => within(rows()[0]).getByRole('combobox', { name: 'Produit cosmétique' });
+    await user.click(chooser());
+    expect(within(screen.getByRole('listbox')).getAllByRole('option').length).toBeLessThan(100);
+    await user.keyboard('{End}{Enter}');
+    expect(chooser()).toHaveTextContent('Produit 3000');
+    expect(within(rows()[0]).getByLabelText('P.U achat')).toHaveValue(3000);
+    await user.click(chooser());
+    await user.keyboard('produit 1234{Enter}');
+    expect(chooser()).toHaveTextContent('Produit 1234');
   });
 });
 

@@ -1,18 +1,17 @@
-import { memo, useCallback, useMemo, useState, type ReactElement } from 'react';
-import { flushSync } from 'react-dom';
+import { memo, useCallback } from 'react';
 import { formatAriary, formatPlainNumber, type Product } from '../store';
 import { formFieldClass } from '../forms/LabelledField';
+import { WindowedChoiceList } from '../lists/WindowedChoiceList';
 import { lineTotal, orderTotal, type ProductIndex, type PurchaseOrderLine } from './purchaseOrder';
 import { unitLabel } from './units';
 
 const cellField = `${formFieldClass} !px-3 !py-2 text-sm`;
-// A chooser as wide as its widest option makes the engine measure every product name at each
-// layout of the table (half a second for a few thousand products): it gets a width of its own.
+// A chooser as wide as its widest entry would make the engine measure every product name at each
+// layout of the table: it gets a width of its own.
 const productChooser = `${cellField} !w-[22rem]`;
-// A closed chooser holds only the entry it shows. A choice list of a few thousand products costs
-// the engine seconds to lay out and to focus, for each line of the order: the products are put
-// in when the user reaches for the list (pointer or keyboard), and taken out again when it loses
-// the focus.
+
+const productValue = (product: Product) => String(product.id);
+const productName = (product: Product) => product.name;
 
 export interface LineActions {
   chooseProduct: (lineId: string, productId: string) => void;
@@ -30,16 +29,6 @@ interface LinesTableProps {
 
 /** The order's editable lines and the running total of all of them. */
 export function PurchaseOrderLines({ lines, products, productsById, actions }: LinesTableProps) {
-  // One list of options for every line's chooser, made again only when the catalogue changes.
-  const options = useMemo(
-    () =>
-      (products ?? []).map((product) => (
-        <option key={product.id} value={String(product.id)}>
-          {product.name}
-        </option>
-      )),
-    [products],
-  );
   return (
     <div className="overflow-x-auto rounded-xl border border-orange-100">
       <table className="w-full min-w-[860px] text-sm">
@@ -55,7 +44,7 @@ export function PurchaseOrderLines({ lines, products, productsById, actions }: L
         </thead>
         <tbody>
           {lines.map((line) => (
-            <LineRow key={line.id} line={line} product={productsById.get(line.productId)} options={options} actions={actions} />
+            <LineRow key={line.id} line={line} product={productsById.get(line.productId)} products={products} actions={actions} />
           ))}
         </tbody>
         <tfoot>
@@ -77,36 +66,27 @@ export function PurchaseOrderLines({ lines, products, productsById, actions }: L
 interface LineRowProps {
   line: PurchaseOrderLine;
   product: Product | undefined;
-  options: readonly ReactElement[];
+  products: readonly Product[] | undefined;
   actions: LineActions;
 }
 
 // A row draws again only when its own line or product changes, not on every keystroke elsewhere.
-const LineRow = memo(function LineRow({ line, product, options, actions }: LineRowProps) {
+const LineRow = memo(function LineRow({ line, product, products, actions }: LineRowProps) {
   const stock = product ? `${formatPlainNumber(product.currentStock)} ${unitLabel(product.unit, product.otherUnit)}` : '—';
-  const [listed, setListed] = useState(false);
-  // Before the engine opens the list or moves the choice, so that every product is there.
-  const list = useCallback(() => {
-    if (!listed) flushSync(() => setListed(true));
-  }, [listed]);
-  const unlist = useCallback(() => setListed(false), []);
+  const choose = useCallback((productId: string) => actions.chooseProduct(line.id, productId), [actions, line.id]);
   return (
     <tr className="border-t border-orange-100">
       <td className="px-3 py-2">
-        <select
-          aria-label="Produit cosmétique"
-          className={productChooser}
+        <WindowedChoiceList
+          label="Produit cosmétique"
+          emptyText="Sélectionner un produit cosmétique..."
+          choices={products}
+          valueOf={productValue}
+          textOf={productName}
           value={line.productId}
-          onChange={(event) => actions.chooseProduct(line.id, event.target.value)}
-          onPointerDown={list}
-          onMouseDown={list}
-          onFocus={list}
-          onKeyDown={list}
-          onBlur={unlist}
-        >
-          <option value="">Sélectionner un produit cosmétique...</option>
-          {listed ? options : product && <option value={line.productId}>{product.name}</option>}
-        </select>
+          onChoose={choose}
+          className={productChooser}
+        />
       </td>
       <td className="whitespace-nowrap px-3 py-2 font-mono text-slate-600">{stock}</td>
       <td className="px-3 py-2">

@@ -1,6 +1,7 @@
 // What the products screen derives from its two live lists: search texts, stock words, totals and
 // the entry history. Plain functions, so the screen only memoises and renders them.
 import {
+  BlockDerivation,
   formatAriary,
   formatDateTime,
   isoDateText,
@@ -9,6 +10,7 @@ import {
   perRecord,
   searchPredicate,
   searchText,
+  warmUpOrderWhenPreloaded,
   warmUpWhenPreloaded,
   type SearchValue,
   type StockMovement,
@@ -127,6 +129,35 @@ function entryOf(movement: HistoryEntry['movement'], product: Product): HistoryE
   return entry;
 }
 
+type ProductsById = ReadonlyMap<number, Product>;
+
+// One index per product list, so that the entries prepared while the page is idle and those of
+// the screen are checked against the same one.
+const indexes = new WeakMap<readonly Product[], ProductsById>();
+
+function productsById(products: readonly Product[]): ProductsById {
+  let byId = indexes.get(products);
+  if (!byId) {
+    const index = new Map<number, Product>();
+    for (const product of products) if (product.id !== undefined) index.set(product.id, product);
+    indexes.set(products, (byId = index));
+  }
+  return byId;
+}
+
+function entryIn(movement: StockMovement, byId: ProductsById): HistoryEntry | undefined {
+  if (movement.type !== 'IN' || movement.id === undefined) return undefined;
+  const product = byId.get(movement.productId);
+  return product ? entryOf(movement as HistoryEntry['movement'], product) : undefined;
+}
+
+// The entries of a few years of movements are worked out block by block: after a write only the
+// blocks of the movements it touched are made again, and after a change to the catalogue each
+// block is only checked against it.
+const historyBlocks = new BlockDerivation<StockMovement, HistoryEntry, ProductsById>(entryIn, (movement, entry, byId) =>
+  movement.type !== 'IN' || movement.id === undefined ? entry === undefined : entry?.product === byId.get(movement.productId),
+);
+
 /**
  * Every "IN" movement whose product is in the list (none while the list loads), latest date
  * first, equal dates newest id first.
@@ -136,24 +167,18 @@ export function historyEntries(
   products: readonly Product[] | undefined,
 ): HistoryEntry[] {
   if (!movements || !products) return [];
-  const byId = new Map<number, Product>();
-  for (const product of products) if (product.id !== undefined) byId.set(product.id, product);
-  const entries: HistoryEntry[] = [];
-  const times: number[] = [];
+  const entries = historyBlocks.list(movements, productsById(products));
   // Movements read newest first by date come in this order already; the sort is needed only
   // when some do not (a date that is no date counts as time 0).
   let ordered = true;
-  for (const movement of movements) {
-    if (movement.type !== 'IN' || movement.id === undefined) continue;
-    const product = byId.get(movement.productId);
-    if (!product) continue;
-    const time = timeOf(movement.date);
-    const last = entries.length - 1;
-    if (last >= 0 && (time > times[last] || (time === times[last] && movement.id > entries[last].movement.id))) ordered = false;
-    entries.push(entryOf(movement as HistoryEntry['movement'], product));
-    times.push(time);
+  let last = Infinity;
+  for (let index = 0; ordered && index < entries.length; index += 1) {
+    const time = timeOf(entries[index].movement.date);
+    if (time > last || (time === last && entries[index].movement.id > entries[index - 1].movement.id)) ordered = false;
+    last = time;
   }
   if (ordered) return entries;
+  const times = entries.map((entry) => timeOf(entry.movement.date));
   const order = entries.map((_, index) => index);
   order.sort((a, b) => times[b] - times[a] || entries[b].movement.id - entries[a].movement.id);
   return order.map((index) => entries[index]);
@@ -231,6 +256,10 @@ export const catalogueSearchText = perRecord((product: Product) => searchText(ca
 warmUpWhenPreloaded('products', catalogueSearchText);
 warmUpWhenPreloaded('products', productTexts);
 warmUpWhenPreloaded('stockMovements', (movement) => (movement.type === 'IN' ? movementTexts(movement) : undefined));
+warmUpOrderWhenPreloaded('stockMovements', 'date', 'desc', ({ rows }, held) => {
+  const products = held('products');
+  if (products) historyBlocks.prepare(rows, productsById(products));
+});
 
 /** The items whose search text holds the query, as `matchesSearch` answers it, in their order. */
 export function filterBySearch<T>(items: readonly T[], textOf: (item: T) => string, query: string): readonly T[] {

@@ -10,3 +10,4 @@ export * from './reads';
 export * from './failures';
 export * from './money';
 export * from './searchCorpus';
+export * from './listBlocks';

@@ -5,18 +5,18 @@ import { compareByField, fieldOf, isIndexKey, searchId, searchPosition } from '.
 import type { StoreQueryState } from './live';
 import { EMPTY_ROWS, type RowChange, type TableSnapshot } from './tableSnapshot';
 import { sliced } from './idleWork';
+import { editableCopy, insertAt, removeAt } from './listEdits';
 
 // Beyond this share of the list, sorting the whole list again is cheaper than moving records.
 const REBUILD_SHARE = 1 / 8;
 // Changes held for a view that no screen shows, before they are applied anyway.
 const HELD_CHANGES = 4_096;
 
-function removeAt<T>(list: T[], at: number, expected: T): void {
-  if (list[at] === expected) list.splice(at, 1);
-}
 
 export class IndexView {
   private ascending: readonly StoredRow[] = EMPTY_ROWS;
+  // The exact reverse of `ascending`, once a screen has read it: kept by the same moves.
+  private descending: readonly StoredRow[] | undefined;
   private left: readonly StoredRow[] = EMPTY_ROWS;
   // Answers made once per list, so a screen that renders again gets the same object.
   private ascendingState: StoreQueryState<readonly StoredRow[]> | undefined;
@@ -29,6 +29,7 @@ export class IndexView {
   // `null` inside: the table was replaced whole.
   private held: (readonly RowChange[] | null)[] = [];
   private stopBuild: (() => void) | undefined;
+  private readonly builtWaiters = new Set<() => void>();
 
   constructor(
     private readonly table: TableSnapshot,
@@ -52,11 +53,12 @@ export class IndexView {
   /**
    * Puts the records in index order in idle slices, a few milliseconds at a time, instead of
    * in one sort when first read. A read before the end sorts at once and the slices stop.
+   * Resolves once the records are in order.
    */
-  prepare(): void {
-    if (this.isBuilt || this.stopBuild) return;
+  prepare(): Promise<void> {
+    if (this.isBuilt || this.stopBuild) return this.built();
     const rows = this.table.current;
-    if (this.isBuilt) return;
+    if (this.isBuilt) return this.built();
     this.held = [];
     let stopped = false;
     const stopWalk = sortInSlices(rows, this.field, this.compare, (indexed, left) => {
@@ -73,6 +75,12 @@ export class IndexView {
     };
     // Until the end, a read sorts at once from the table as it stands then.
     this.held.unshift(null);
+    return this.built();
+  }
+
+  private built(): Promise<void> {
+    if (this.isBuilt) return Promise.resolve();
+    return new Promise((resolve) => this.builtWaiters.add(resolve));
   }
 
   /** The records the index holds, in index order. */
@@ -97,7 +105,8 @@ export class IndexView {
       this.ascendingState ??= { ready: true, value: this.ascending, error: undefined };
       return this.ascendingState;
     }
-    this.descendingState ??= { ready: true, value: this.ascending.slice().reverse(), error: undefined };
+    this.descending ??= this.ascending.slice().reverse();
+    this.descendingState ??= { ready: true, value: this.descending, error: undefined };
     return this.descendingState;
   }
 
@@ -145,40 +154,56 @@ export class IndexView {
   /** Moves the records of each commit's changes, in commit order, on one copy of the lists. */
   private move(commits: readonly (readonly RowChange[])[]): void {
     let indexed: StoredRow[] | undefined;
+    let reversed: StoredRow[] | undefined;
     let left: StoredRow[] | undefined;
     const inIndex = (row: StoredRow) => isIndexKey(fieldOf(row, this.field));
+    // The reverse list moves in step, at the mirrored place.
+    const own = () => {
+      indexed ??= editableCopy(this.ascending);
+      if (this.descending && !reversed) reversed = editableCopy(this.descending);
+      return indexed;
+    };
     for (const { id, before, after } of commits.flat()) {
       if (before) {
         if (inIndex(before)) {
-          indexed ??= this.ascending.slice();
-          removeAt(indexed, searchPosition(indexed, this.field, fieldOf(before, this.field), id), before);
+          const list = own();
+          const at = searchPosition(list, this.field, fieldOf(before, this.field), id);
+          if (removeAt(list, at, before) && reversed) removeAt(reversed, list.length - at, before);
         } else {
-          left ??= this.left.slice();
+          left ??= editableCopy(this.left);
           removeAt(left, searchId(left, id), before);
         }
       }
       if (after) {
         if (inIndex(after)) {
-          indexed ??= this.ascending.slice();
-          indexed.splice(searchPosition(indexed, this.field, fieldOf(after, this.field), id), 0, after);
+          const list = own();
+          const at = searchPosition(list, this.field, fieldOf(after, this.field), id);
+          if (reversed) insertAt(reversed, list.length - at, after);
+          insertAt(list, at, after);
         } else {
-          left ??= this.left.slice();
-          left.splice(searchId(left, id), 0, after);
+          left ??= editableCopy(this.left);
+          insertAt(left, searchId(left, id), after);
         }
       }
     }
-    this.publish(indexed ?? this.ascending, left ?? this.left);
+    this.publish(indexed ?? this.ascending, left ?? this.left, reversed);
   }
 
-  private publish(indexed: readonly StoredRow[], left: readonly StoredRow[]): void {
+  private publish(indexed: readonly StoredRow[], left: readonly StoredRow[], reversed?: readonly StoredRow[]): void {
     if (indexed !== this.ascending) {
       this.ascending = indexed;
+      this.descending = reversed;
       this.ascendingState = undefined;
       this.descendingState = undefined;
     }
     if (left !== this.left) {
       this.left = left;
       this.leftState = undefined;
+    }
+    if (this.builtWaiters.size > 0 && this.isBuilt) {
+      const waiting = [...this.builtWaiters];
+      this.builtWaiters.clear();
+      for (const resolve of waiting) resolve();
     }
   }
 }
@@ -227,7 +252,9 @@ function sortInSlices(
       pair = 0;
       i = 0;
       j = RUN;
-      target = new Array<StoredRow>(indexed.length);
+      // Filled in order, so that it stays a packed list: copies of it, at each write, are then
+      // the engine's plain block copies.
+      target = [];
     }
     if (width >= indexed.length) {
       done(indexed, left);
@@ -236,14 +263,15 @@ function sortInSlices(
     // Merging the runs [pair, pair + width) and [pair + width, pair + 2 width), part by part.
     const middle = Math.min(indexed.length, pair + width);
     const end = Math.min(indexed.length, pair + 2 * width);
-    let k = i + j - middle;
+    // The pairs are merged in turn, so each record goes to the end of the target.
     for (let budget = 4_096; budget > 0 && (i < middle || j < end); budget -= 1) {
-      target[k++] = j >= end || (i < middle && compare(indexed[i], indexed[j]) <= 0) ? indexed[i++] : indexed[j++];
+      target.push(j >= end || (i < middle && compare(indexed[i], indexed[j]) <= 0) ? indexed[i++] : indexed[j++]);
     }
     if (i < middle || j < end) return true;
     pair = end;
     if (pair >= indexed.length) {
-      [indexed, target] = [target, indexed];
+      indexed = target;
+      target = [];
       width *= 2;
       pair = 0;
     }

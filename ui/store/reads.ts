@@ -139,15 +139,53 @@ export function preloadTables(database: ShopDatabase = defaultDb, tables: readon
   setTimeout(() => {
     void (async () => {
       const reads = sharedReadsOf(database);
+      const heldRows = ((name: TableName) => (reads.table(name).isReady ? reads.table(name).current : undefined)) as HeldRows;
       for (const table of tables) {
         const snapshot = reads.table(table);
         await snapshot.preload();
         reads.prepareRangeViews(table);
         const rows = snapshot.current;
         for (const derive of warmUps.get(table) ?? []) walkWhenIdle(rows, derive);
+        for (const { field, direction, prepare } of orderWarmUps.get(table) ?? []) {
+          const view = reads.view(table, field);
+          void view.prepare().then(() => {
+            const order = view.getState(direction);
+            const unindexed = view.getUnindexedState();
+            if (prepare && order.ready && unindexed.ready) prepare({ rows: order.value, unindexed: unindexed.value }, heldRows);
+          });
+        }
       }
     })();
   }, delayMs);
+}
+
+/** An index order of a table as a screen reads it: `useIndexOrder`'s list and `useUnindexedRows`'. */
+export interface IndexOrder<N extends TableName> {
+  rows: readonly StoredRecord<N>[];
+  unindexed: readonly StoredRecord<N>[];
+}
+
+/** The records of a table as every screen shares them, when they are in memory already. */
+export type HeldRows = <N extends TableName>(table: N) => readonly StoredRecord<N>[] | undefined;
+
+type OrderWarmUp = (order: IndexOrder<never>, held: HeldRows) => void;
+const orderWarmUps = new Map<TableName, Array<{ field: string; direction: ReadDirection; prepare: OrderWarmUp | undefined }>>();
+
+/**
+ * Once `preloadTables` has loaded `table`, puts it in the order of its index on `field` in idle
+ * moments, then hands that order to `prepare` (when given), which works out in idle moments what a screen
+ * derives from it (its list, its joined search texts), with the other tables already in memory,
+ * so that the screen's first visit and first search find it ready.
+ */
+export function warmUpOrderWhenPreloaded<N extends TableName>(
+  table: N,
+  field: FieldOf<N>,
+  direction: ReadDirection,
+  prepare?: (order: IndexOrder<N>, held: HeldRows) => void,
+): void {
+  const list = orderWarmUps.get(table) ?? [];
+  list.push({ field, direction, prepare: prepare as OrderWarmUp | undefined });
+  orderWarmUps.set(table, list);
 }
 
 const warmUps = new Map<TableName, Array<(row: object) => unknown>>();

@@ -56,4 +56,17 @@ describe('SearchCorpus', () => {
     rows[100] = { id: rows[100].id, text: 'loyer changé' };
     for (const needle of ['changé', 'loyer', '5', 'vente 2']) expect(corpus.find(rows, needle)).toEqual(oneByOne(rows, needle));
   });
+
+  it('answers each keystroke of a word as a new search would, limited or not, and after the list changed', () => {
+    const corpus = new SearchCorpus(textOf);
+    let rows = rowsOf(3 * CORPUS_BLOCK_ROWS);
+    for (const [word, limit] of [['transport 1', Infinity], ['transport 1', 5], ['vente 12', Infinity], ['12/05', 3]] as const) {
+      for (let end = 1; end <= word.length; end += 1) {
+        const needle = word.slice(0, end);
+        expect(corpus.find(rows, needle, limit)).toEqual(oneByOne(rows, needle, limit));
+      }
+      rows = [{ id: -1, text: `${word} ajouté` }, ...rows];
+      expect(corpus.find(rows, word, limit)).toEqual(oneByOne(rows, word, limit));
+    }
+  });
 });

@@ -2,15 +2,17 @@
 // Testing them one by one (a lookup of the record's text, then a search in it) takes a few hundred
 // milliseconds in the program's engine; the same texts joined into a few long texts, searched by
 // the engine's own string search, take a few milliseconds. The joined texts are kept in blocks of
-// consecutive records, each block found again by its first record, so that after a write only the
-// blocks around the records it touched are joined again.
+// consecutive records (see listBlocks.ts), so that after a write only the blocks around the
+// records it touched are joined again.
+import { LIST_BLOCK_ROWS, ListBlocks } from './listBlocks';
 
 // Between two records' texts: a search box's text never holds it, so no match runs from one
 // record into the next.
 const SEPARATOR = '\u0001';
-// Records per block: short enough that a block is joined within one short task.
-export const CORPUS_BLOCK_ROWS = 2_048;
+export const CORPUS_BLOCK_ROWS = LIST_BLOCK_ROWS;
 const SLICE_MS = 8;
+// A search narrows the last one's matches when they are at most this share of the list.
+const NARROWING_SHARE = 16;
 
 interface Block<T> {
   readonly rows: readonly T[];
@@ -21,10 +23,13 @@ interface Block<T> {
 }
 
 export class SearchCorpus<T extends object> {
-  // Each block by its first record; a block is used only where the list holds its records in turn.
-  private readonly blocks = new WeakMap<T, Block<T>>();
+  private readonly blocks: ListBlocks<T, Block<T>>;
+  // The last search that found every match: the next keystroke of the same word finds only among them.
+  private last: { rows: readonly T[]; needle: string; found: readonly T[] } | undefined;
 
-  constructor(private readonly textOf: (row: T) => string) {}
+  constructor(private readonly textOf: (row: T) => string) {
+    this.blocks = new ListBlocks((rows) => this.join(rows));
+  }
 
   /**
    * The records of `rows`, in their order, whose text holds `needle` (already trimmed and
@@ -35,21 +40,44 @@ export class SearchCorpus<T extends object> {
    */
   find(rows: readonly T[], needle: string, limit = Infinity, test?: (row: T) => boolean): T[] {
     if (needle.includes(SEPARATOR)) return this.findOneByOne(rows, needle, limit);
+    const last = this.last;
+    // A needle that holds the last one is found only in texts that held the last one: when those
+    // are few, they are tested one by one instead of searching every text again.
+    if (last && last.rows === rows && needle.includes(last.needle) && last.found.length * NARROWING_SHARE <= rows.length) {
+      const found = this.findOneByOne(last.found, needle, limit);
+      this.remember(rows, needle, found, limit);
+      return found;
+    }
+    const found = this.findInBlocks(rows, needle, limit, test);
+    this.remember(rows, needle, found, limit);
+    return found;
+  }
+
+  private remember(rows: readonly T[], needle: string, found: readonly T[], limit: number): void {
+    this.last = found.length < limit ? { rows, needle, found } : undefined;
+  }
+
+  private findInBlocks(rows: readonly T[], needle: string, limit: number, test: ((row: T) => boolean) | undefined): T[] {
     const found: T[] = [];
     for (let position = 0; position < rows.length && found.length < limit; ) {
-      const known = this.blocks.get(rows[position]);
-      const block = known && holds(rows, position, known.rows) ? known : test ? undefined : this.join(rows, position);
+      const block = test ? this.blocks.known(rows, position) : this.blocks.at(rows, position);
       if (!block) {
         if (test!(rows[position])) found.push(rows[position]);
         position += 1;
         continue;
       }
       const { text, starts } = block;
+      const blockRows = block.rows;
+      // Matches come in text order: the record of each is found by walking on from the last one
+      // (a short needle matches most records, where a search from the start each time would cost
+      // more than the match itself).
+      let index = 0;
       for (let from = text.indexOf(needle); from >= 0; ) {
-        const index = lastAtOrBefore(starts, from);
-        found.push(block.rows[index]);
+        while (starts[index + 1] <= from) index += 1;
+        found.push(blockRows[index]);
         if (found.length >= limit) break;
-        from = text.indexOf(needle, starts[index + 1]);
+        index += 1;
+        from = text.indexOf(needle, starts[index]);
       }
       position += block.rows.length;
     }
@@ -62,7 +90,7 @@ export class SearchCorpus<T extends object> {
     let timer: ReturnType<typeof setTimeout> | undefined;
     const slice = () => {
       const until = performance.now() + SLICE_MS;
-      while (position < rows.length && performance.now() < until) position += this.blockAt(rows, position).rows.length;
+      while (position < rows.length && performance.now() < until) position += this.blocks.at(rows, position).rows.length;
       timer = position < rows.length ? setTimeout(slice, 0) : undefined;
     };
     if (rows.length > 0) timer = setTimeout(slice, 0);
@@ -79,20 +107,8 @@ export class SearchCorpus<T extends object> {
     return found;
   }
 
-  /** The block that holds the records of `rows` from `position` on, joined now when none does. */
-  private blockAt(rows: readonly T[], position: number): Block<T> {
-    const known = this.blocks.get(rows[position]);
-    return known && holds(rows, position, known.rows) ? known : this.join(rows, position);
-  }
-
-  /** A new block of the records of `rows` from `position` on. */
-  private join(rows: readonly T[], position: number): Block<T> {
-    // Up to the next record that starts a block (the records a write put in front of it), else a
-    // whole block.
-    let end = position + 1;
-    const last = Math.min(rows.length, position + CORPUS_BLOCK_ROWS);
-    while (end < last && !this.blocks.has(rows[end])) end += 1;
-    const blockRows = rows.slice(position, end);
+  /** The joined texts of a block of records. */
+  private join(blockRows: readonly T[]): Block<T> {
     const starts = new Int32Array(blockRows.length + 1);
     const texts = new Array<string>(blockRows.length);
     let length = 0;
@@ -102,28 +118,10 @@ export class SearchCorpus<T extends object> {
       length += texts[index].length + 1;
     }
     starts[blockRows.length] = length;
-    const block = { rows: blockRows, text: texts.join(SEPARATOR) + SEPARATOR, starts };
-    this.blocks.set(blockRows[0], block);
-    return block;
+    // The closing separator joined in as well: one flat text, not a text and a piece appended.
+    texts.push('');
+    return { rows: blockRows, text: texts.join(SEPARATOR), starts };
   }
-}
-
-function holds<T>(rows: readonly T[], position: number, blockRows: readonly T[]): boolean {
-  if (position + blockRows.length > rows.length) return false;
-  for (let index = 0; index < blockRows.length; index += 1) if (rows[position + index] !== blockRows[index]) return false;
-  return true;
-}
-
-/** The index of the last start at or before `offset` (`starts` ascending, starting at 0). */
-function lastAtOrBefore(starts: Int32Array, offset: number): number {
-  let low = 0;
-  let high = starts.length - 2;
-  while (low < high) {
-    const middle = (low + high + 1) >> 1;
-    if (starts[middle] <= offset) low = middle;
-    else high = middle - 1;
-  }
-  return low;
 }
 
 const corpora = new WeakMap<(row: never) => string, SearchCorpus<object>>();

@@ -35,7 +35,7 @@ export class SharedReads implements ChangeFeedListener, ScreenReads {
   prepareRangeViews(name: string): void {
     if (!this.tables.get(name)?.isReady) return;
     for (const field of this.rangeFields.get(name) ?? []) {
-      this.view(name, field).prepare();
+      void this.view(name, field).prepare();
     }
   }
 

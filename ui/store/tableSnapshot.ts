@@ -4,6 +4,7 @@
 import type Dexie from 'dexie';
 import { inKeyRange, type StoredRow, type TableOp } from './changeFeed';
 import { searchId } from './indexKeys';
+import { editableCopy, insertAt, removeAt } from './listEdits';
 import type { StoreQueryState } from './live';
 
 /** One record's change in a commit: absent `before` is an insertion, absent `after` a removal. */
@@ -100,7 +101,10 @@ export async function readWholeTable(database: Dexie, name: string, turn: () => 
     }
   };
   await Promise.all(Array.from({ length: LOAD_REQUESTS_IN_FLIGHT }, fetchChunks));
-  return parts.flat();
+  // Pushed one by one: a packed list, which the copies made at each write take in one block.
+  const rows: StoredRow[] = [];
+  for (const part of parts) for (const row of part) rows.push(row);
+  return rows;
 }
 
 /** The final state of each record that `ops` touch: the stored record, or null when removed. */
@@ -152,12 +156,13 @@ export function applyOps(
 /** A new list (ascending id) with `changes` (ascending id) applied. */
 function withChanges(rows: readonly StoredRow[], changes: readonly RowChange[]): StoredRow[] {
   if (changes.length <= SPLICE_LIMIT) {
-    const next = rows.slice();
+    const next = editableCopy(rows);
     for (const { id, after } of changes) {
       const at = searchId(next, id);
       const present = next[at]?.id === id;
-      if (after) next.splice(at, present ? 1 : 0, after);
-      else if (present) next.splice(at, 1);
+      if (after && present) next[at] = after;
+      else if (after) insertAt(next, at, after);
+      else if (present) removeAt(next, at, next[at]);
     }
     return next;
   }

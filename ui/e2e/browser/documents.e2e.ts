@@ -29,13 +29,13 @@ it('prints a purchase order as a download; the PDF writer never loads its compan
 
   const builder = page.getByRole('region', { name: 'Bon de commande fournisseur' });
   await builder.getByRole('combobox', { name: /^Fournisseur/ }).selectOption({ label: 'Madacosmé' });
-  // A closed product chooser lists its products once it has the focus.
-  await builder.getByLabel('Produit cosmétique').focus();
-  await builder.getByLabel('Produit cosmétique').selectOption({ label: 'Crème de jour' });
+  // A product chooser's list opens under it.
+  await builder.getByLabel('Produit cosmétique').click();
+  await page.getByRole('option', { name: 'Crème de jour', exact: true }).click();
   await builder.getByLabel('Quantité à commander').fill('3');
   await builder.getByRole('button', { name: 'Ajouter une ligne' }).click();
-  await builder.getByLabel('Produit cosmétique').nth(1).focus();
-  await builder.getByLabel('Produit cosmétique').nth(1).selectOption({ label: 'Savon noir' });
+  await builder.getByLabel('Produit cosmétique').nth(1).click();
+  await page.getByRole('option', { name: 'Savon noir', exact: true }).click();
   await builder.getByLabel('Quantité à commander').nth(1).fill('1.5');
   await builder.getByLabel('P.U achat').nth(1).fill('1000');
   await builder.getByPlaceholder(/délai de livraison/).fill('Livraison sous 8 jours.');

@@ -35,9 +35,9 @@ describe('saving a PDF in the shell', () => {
     await app.reload();
     await openProducts();
     await page.getByRole('combobox', { name: /^Fournisseur/ }).selectOption({ label: 'Madacosmé' });
-    // A closed product chooser lists its products once it has the focus.
-    await page.getByLabel('Produit cosmétique').focus();
-    await page.getByLabel('Produit cosmétique').selectOption({ label: 'Crème de jour' });
+    // A product chooser's list opens under it.
+    await page.getByLabel('Produit cosmétique').click();
+    await page.getByRole('option', { name: 'Crème de jour', exact: true }).click();
     await page.getByLabel('Quantité à commander').fill('3');
   });
   afterAll(async () => {

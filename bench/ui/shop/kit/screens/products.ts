@@ -10,11 +10,12 @@ const shows = (products: number, entries: number) => () =>
   text('[data-testid="catalogue-count"]') === `${products} RÉFÉRENCES` && text('[data-testid="history-count"]') === `${entries} ENTRÉES` &&
   byTestId('catalogue-rows')?.getAttribute('data-row-count') === String(products);
 
-const choosers = () => [...document.querySelectorAll<HTMLSelectElement>('select[aria-label="Produit cosmétique"]')];
+const choosers = () => [...document.querySelectorAll<HTMLElement>('[role="combobox"][aria-label="Produit cosmétique"]')];
+const listedEntries = () => document.querySelectorAll('[role="listbox"] [role="option"]').length;
 
 /**
  * The purchase order builder: lines added (each with its product chooser), then a chooser taken
- * in hand until it lists every product, against a bare pass that makes the same option elements.
+ * in hand until its list shows the entries in view, against a bare pass that makes as many entries.
  */
 async function purchaseOrderLines(productCount: number): Promise<Figure[]> {
   const adds: number[] = [];
@@ -24,18 +25,23 @@ async function purchaseOrderLines(productCount: number): Promise<Figure[]> {
     await settle();
   }
   const chooser = choosers().at(-1)!;
-  const { ms: bareMs } = bare(() => Array.from({ length: productCount }, (_, i) => new Option(`Produit ${i}`, String(i))).length, 3);
-  const listed = await timed(() => chooser.focus(), () => chooser.options.length === productCount + 1, 'bon de commande : choix');
-  chooser.blur();
+  const listed = await timed(() => chooser.click(), () => listedEntries() > 0, 'bon de commande : choix');
+  const entries = listedEntries();
+  const { ms: bareMs } = bare(() => {
+    const list = document.createElement('div');
+    for (let i = 0; i < entries; i += 1) list.append(Object.assign(document.createElement('div'), { textContent: `Produit ${i}` }));
+    return list.childElementCount;
+  }, 3);
+  chooser.click();
   await settle();
   for (let i = 0; i < 3; i += 1) {
     const rows = choosers();
-    (rows.at(-1)!.closest('tr')!.querySelector('button') as HTMLButtonElement).click();
+    (rows.at(-1)!.closest('tr')!.querySelector('button:not([role])') as HTMLButtonElement).click();
     await settle(100);
   }
   return [
     { screen: 'Produits', measure: 'purchase order: a line added, with its product chooser (slowest of 3)', kind: 'key', ms: Math.max(...adds), note: `${productCount} products` },
-    { screen: 'Produits', measure: "purchase order: a line's chooser taken in hand to every product listed", kind: 'key', ms: listed, bareMs },
+    { screen: 'Produits', measure: "purchase order: a line's chooser taken in hand to its list shown", kind: 'key', ms: listed, bareMs, note: `${entries} of ${productCount + 1} entries drawn` },
   ];
 }
 
