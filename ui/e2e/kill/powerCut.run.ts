@@ -15,6 +15,7 @@ import path from 'node:path';
 import { expect, it } from 'vitest';
 import { powerCutStates, stateKey, type DiskState } from './diskStates';
 import { shopStoreFolder } from './levelDbLog';
+import { logWriteFigures, transactionWrites } from './logWrites';
 import { buildShellKillPage, freshLaneHome, PostingShell } from './shellLane';
 import { acknowledgements, orderFigures, recordPostings, seededHome } from './tracedPostings';
 
@@ -30,10 +31,21 @@ interface Replay {
   label: string;
   acked: number;
   problems: string[];
+  /** Milliseconds spent in each step of the open. */
+  steps: Record<string, number>;
 }
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 /** Opens one state in the shell: what it must hold and what it must not. */
 async function openState(baseHome: string, page: string, state: DiskState, acked: number[], lane: string): Promise<Replay> {
+  const steps: Record<string, number> = {};
+  let mark = Date.now();
+  const step = (name: string) => {
+    const now = Date.now();
+    steps[name] = now - mark;
+    mark = now;
+  };
   const home = await freshLaneHome(lane);
   try {
     cpSync(baseHome, home, { recursive: true });
@@ -41,21 +53,26 @@ async function openState(baseHome: string, page: string, state: DiskState, acked
     rmSync(store, { recursive: true, force: true });
     mkdirSync(store, { recursive: true });
     for (const [name, bytes] of state.files) writeFileSync(path.join(store, name), bytes);
+    step('copy');
     const shell = await PostingShell.start(home, page, lane, { post: false });
+    step('start');
     try {
       const report = await shell.report();
+      step('check');
       const problems = [...report.problems];
       if (report.seeded) problems.push(`store emptied (${report.counts.sales} sales)`);
       const missing = acked.filter((saleId) => !report.saleIds.includes(saleId));
       if (missing.length > 0) problems.push(`acknowledged sales missing: ${missing.join(' ')}`);
       for (const line of shell.engineStoreLines()) if (/corrupt/i.test(line)) problems.push(line);
       if (shell.app.output().includes('record store left as it is')) problems.push('the shell left the store as it was');
-      return { label: state.label, acked: acked.length, problems };
+      return { label: state.label, acked: acked.length, problems, steps };
     } finally {
       await shell.kill();
+      step('kill');
     }
   } finally {
     rmSync(home, { recursive: true, force: true });
+    step('remove');
   }
 }
 
@@ -75,6 +92,7 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
     // 1. Written, synced, then told.
     const order = orderFigures(events, SYNC_HOLD_US);
     for (const line of order.lines) console.log(line);
+    for (const line of logWriteFigures(transactionWrites(initial, events))) console.log(line);
     expect(order.unsynced).toEqual([]);
     expect(order.early).toEqual([]);
     expect(order.shortestGap).toBeGreaterThanOrEqual((SYNC_HOLD_US * 0.9) / 1e6);
@@ -114,6 +132,8 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
     const failed = results.filter((result) => result.problems.length > 0);
     const ackedCounts = results.map((result) => result.acked);
     console.log(`power cuts: ${results.length} of ${distinct.size} store states opened in the shell (${LANES} at once, ${elapsed()}), ${results.length - failed.length} with every acknowledged sale whole, ${failed.length} failed; acknowledged sales per state: ${Math.min(...ackedCounts)} to ${Math.max(...ackedCounts)}`);
+    const stepNames = Object.keys(results[0]?.steps ?? {});
+    console.log(`time per open, median: ${stepNames.map((name) => `${name} ${median(results.map((result) => result.steps[name]))} ms`).join(', ')}`);
     writeFileSync(path.join(OUT, 'results.json'), JSON.stringify(results, null, 1));
     expect(states.length).toBeGreaterThanOrEqual(1000);
     expect(failed).toEqual([]);
