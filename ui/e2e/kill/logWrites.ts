@@ -20,6 +20,8 @@ export interface LogWrite {
   records: string[];
   /** Whether every key is the engine's own undo log or its clean-up (no data of the shop). */
   scopesOnly: boolean;
+  /** Whether it only removed stale index entries (met by an index read, and dropped then). */
+  staleIndexOnly: boolean;
   text: string;
 }
 
@@ -104,12 +106,14 @@ function storeNames(batch: Buffer, names: Map<number, string>): void {
 function describe(file: string, at: number, batch: Buffer, names: Map<number, string>): LogWrite {
   const records: string[] = [];
   let scopesOnly = true;
+  let staleIndexOnly = true;
   for (const entry of batchEntries(batch)) {
     const kind = keyKind(entry.key);
     if (kind.kind !== 'undo log') scopesOnly = false;
+    if (kind.kind !== 'undo log' && (entry.put || kind.kind !== 'index')) staleIndexOnly = false;
     if (kind.kind === 'record') records.push(`${entry.put ? 'put' : 'delete'} ${names.get(kind.store) ?? kind.store}`);
   }
-  return { file, at, records, scopesOnly, text: batch.toString('latin1') };
+  return { file, at, records, scopesOnly, staleIndexOnly: staleIndexOnly && !scopesOnly, text: batch.toString('latin1') };
 }
 
 /** A posting's kind from the texts it wrote: its movements name the sale, an edit's say "modifiée". */
@@ -169,7 +173,8 @@ const span = (values: number[]) => `${Math.min(...values)} to ${Math.max(...valu
 
 /**
  * Figures per kind of posting: log writes per transaction against the records it put or deleted,
- * and one transaction write by write ("entries": a record's index entries and key numbers).
+ * and one transaction write by write ("entries": a record's index entries and key numbers; "stale
+ * index entry": one that an index read met and dropped).
  */
 export function logWriteFigures(transactions: TransactionWrites[]): string[] {
   const lines: string[] = [];
@@ -179,15 +184,22 @@ export function logWriteFigures(transactions: TransactionWrites[]): string[] {
     const writes = of.flatMap((transaction) => transaction.writes);
     const records = of.map((transaction) => transaction.writes.reduce((sum, write) => sum + write.records.length, 0));
     const split = of.filter((transaction) => new Set(transaction.writes.map((write) => write.file)).size > 1).length;
+    // Two log writes per record put, one per record deleted and one per stale index entry dropped, whatever the reads between them.
+    const byRecords = of.filter((transaction) => {
+      const all = transaction.writes.flatMap((write) => write.records);
+      const puts = all.filter((record) => record.startsWith('put')).length;
+      return transaction.writes.length === 2 * puts + (all.length - puts) + transaction.writes.filter((write) => write.staleIndexOnly).length;
+    }).length;
+    const stale = writes.filter((write) => write.staleIndexOnly).length;
     lines.push(
       `log writes: ${kind}: ${of.length} transactions, ${span(of.map((transaction) => transaction.writes.length))} log writes each ` +
         `for ${span(records)} records put or deleted; ${writes.filter((write) => write.records.length > 1).length} of the ${writes.length} log writes held more than one record; ` +
-        `${split} transactions spread over two logs`,
+        `${stale} only dropped stale index entries; ${byRecords} transactions wrote exactly two log writes per record put, one per record deleted and one per stale index entry; ${split} spread over two logs`,
     );
   }
   for (const kind of kinds.filter((name) => name !== 'other')) {
     const found = transactions.find((transaction) => transaction.kind === kind && transaction.writes.length > 2);
-    if (found) lines.push(`log writes: one ${kind}: ${found.writes.map((write) => write.records.join(' + ') || 'entries').join(' | ')} (synced)`);
+    if (found) lines.push(`log writes: one ${kind}: ${found.writes.map((write) => write.records.join(' + ') || (write.staleIndexOnly ? 'stale index entry' : 'entries')).join(' | ')} (synced)`);
   }
   return lines;
 }
