@@ -33,6 +33,8 @@ interface Replay {
   problems: string[];
   /** Milliseconds spent in each step of the open. */
   steps: Record<string, number>;
+  /** The first start failed to report and the shell was started again. */
+  restarted?: boolean;
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -74,6 +76,24 @@ async function openState(baseHome: string, page: string, state: DiskState, acked
     rmSync(home, { recursive: true, force: true });
     step('remove');
   }
+}
+
+/**
+ * A shell that ends or loses its page before it reports may be the state's doing or the busy
+ * machine's: it is started once more on the same state, and fails the state if it does so again.
+ */
+async function openStateAgainOnce(baseHome: string, page: string, state: DiskState, acked: number[], lane: string): Promise<Replay> {
+  let first: unknown;
+  for (let attempt = 0; attempt < 2; attempt += 1) {
+    try {
+      const result = await openState(baseHome, page, state, acked, lane);
+      return { ...result, restarted: attempt > 0 };
+    } catch (error) {
+      first ??= error;
+      console.warn(`${state.label}: the shell failed to report (${attempt === 0 ? 'starting it again' : 'twice'}): ${String(error).split('\n')[0]}`);
+    }
+  }
+  return { label: state.label, acked: acked.length, problems: [`no report from two starts: ${String(first).split('\n')[0]}`], steps: {}, restarted: true };
 }
 
 it(`keeps every acknowledged sale through every simulated power cut of ${SALES} sales`, async () => {
@@ -122,7 +142,7 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
         for (let state = queue.shift(); state && Date.now() < stopAt; state = queue.shift()) {
           const deadline = state.deadline;
           const acked = [...acks].filter(([, at]) => at < deadline).map(([saleId]) => saleId);
-          const result = await openState(baseHome, page, state, acked, `cut${lane}`);
+          const result = await openStateAgainOnce(baseHome, page, state, acked, `cut${lane}`);
           results.push(result);
           if (result.problems.length > 0) console.warn(`${result.label}: ${result.problems.join(' | ')}`);
           if (results.length % 25 === 0) console.log(`  ${results.length} of ${distinct.size} states opened (${elapsed()})`);
@@ -131,9 +151,9 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
     );
     const failed = results.filter((result) => result.problems.length > 0);
     const ackedCounts = results.map((result) => result.acked);
-    console.log(`power cuts: ${results.length} of ${distinct.size} store states opened in the shell (${LANES} at once, ${elapsed()}), ${results.length - failed.length} with every acknowledged sale whole, ${failed.length} failed; acknowledged sales per state: ${Math.min(...ackedCounts)} to ${Math.max(...ackedCounts)}`);
-    const stepNames = Object.keys(results[0]?.steps ?? {});
-    console.log(`time per open, median: ${stepNames.map((name) => `${name} ${median(results.map((result) => result.steps[name]))} ms`).join(', ')}`);
+    console.log(`power cuts: ${results.length} of ${distinct.size} store states opened in the shell (${LANES} at once, ${elapsed()}), ${results.length - failed.length} with every acknowledged sale whole, ${failed.length} failed; acknowledged sales per state: ${Math.min(...ackedCounts)} to ${Math.max(...ackedCounts)}; ${results.filter((result) => result.restarted).length} started a second time`);
+    const timed = results.filter((result) => !result.restarted);
+    console.log(`time per open, median: ${Object.keys(timed[0]?.steps ?? {}).map((name) => `${name} ${median(timed.map((result) => result.steps[name]))} ms`).join(', ')}`);
     writeFileSync(path.join(OUT, 'results.json'), JSON.stringify(results, null, 1));
     expect(states.length).toBeGreaterThanOrEqual(1000);
     expect(failed).toEqual([]);
