@@ -113,9 +113,10 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
     const order = orderFigures(events, SYNC_HOLD_US);
     for (const line of order.lines) console.log(line);
     for (const line of logWriteFigures(transactionWrites(initial, events))) console.log(line);
-    expect(order.unsynced).toEqual([]);
-    expect(order.early).toEqual([]);
-    expect(order.shortestGap).toBeGreaterThanOrEqual((SYNC_HOLD_US * 0.9) / 1e6);
+    // Checked softly: the power cuts below still say what a sale that is not on the disk leaves.
+    expect.soft(order.unsynced).toEqual([]);
+    expect.soft(order.early).toEqual([]);
+    expect.soft(order.shortestGap).toBeGreaterThanOrEqual((SYNC_HOLD_US * 0.9) / 1e6);
 
     // 2. Every power-cut state, opened once each.
     const states = powerCutStates(store, initial, events);
