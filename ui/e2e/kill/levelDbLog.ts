@@ -97,3 +97,41 @@ export function storeLogTail(folder: string): LogTail | undefined {
   }
   return log === undefined ? undefined : logTail(readFileSync(log));
 }
+
+/** A log read as it grows: its bytes so far, where the next record starts, a record's fragments so far. */
+export interface LogReader {
+  bytes: Buffer;
+  at: number;
+  fragments: Buffer[];
+}
+
+/** The payloads of the whole records that the log's bytes hold past `reader.at`; moves it on. */
+export function logRecordsFrom(reader: LogReader): Buffer[] {
+  const records: Buffer[] = [];
+  const { bytes } = reader;
+  for (;;) {
+    const left = BLOCK - (reader.at % BLOCK);
+    if (left < HEADER) {
+      if (reader.at + left > bytes.length) break;
+      reader.at += left;
+      continue;
+    }
+    if (bytes.length - reader.at < HEADER) break;
+    const length = bytes[reader.at + 4] | (bytes[reader.at + 5] << 8);
+    const type = bytes[reader.at + 6];
+    if (type === 0 || reader.at + HEADER + length > bytes.length) break;
+    const payload = bytes.subarray(reader.at + HEADER, reader.at + HEADER + length);
+    reader.at += HEADER + length;
+    if (type === FULL) {
+      records.push(Buffer.from(payload));
+    } else if (type === FIRST) {
+      reader.fragments = [Buffer.from(payload)];
+    } else if (type === MIDDLE) {
+      reader.fragments.push(Buffer.from(payload));
+    } else if (type === LAST) {
+      records.push(Buffer.concat([...reader.fragments, payload]));
+      reader.fragments = [];
+    }
+  }
+  return records;
+}

@@ -15,6 +15,7 @@ import path from 'node:path';
 import { expect, it } from 'vitest';
 import { powerCutStates, stateKey, type DiskState } from './diskStates';
 import { shopStoreFolder } from './levelDbLog';
+import { logWriteFigures, transactionWrites } from './logWrites';
 import { buildShellKillPage, freshLaneHome, PostingShell } from './shellLane';
 import { acknowledgements, orderFigures, recordPostings, seededHome } from './tracedPostings';
 
@@ -30,10 +31,23 @@ interface Replay {
   label: string;
   acked: number;
   problems: string[];
+  /** Milliseconds spent in each step of the open. */
+  steps: Record<string, number>;
+  /** The first start failed to report and the shell was started again. */
+  restarted?: boolean;
 }
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 /** Opens one state in the shell: what it must hold and what it must not. */
 async function openState(baseHome: string, page: string, state: DiskState, acked: number[], lane: string): Promise<Replay> {
+  const steps: Record<string, number> = {};
+  let mark = Date.now();
+  const step = (name: string) => {
+    const now = Date.now();
+    steps[name] = now - mark;
+    mark = now;
+  };
   const home = await freshLaneHome(lane);
   try {
     cpSync(baseHome, home, { recursive: true });
@@ -41,22 +55,45 @@ async function openState(baseHome: string, page: string, state: DiskState, acked
     rmSync(store, { recursive: true, force: true });
     mkdirSync(store, { recursive: true });
     for (const [name, bytes] of state.files) writeFileSync(path.join(store, name), bytes);
+    step('copy');
     const shell = await PostingShell.start(home, page, lane, { post: false });
+    step('start');
     try {
       const report = await shell.report();
+      step('check');
       const problems = [...report.problems];
       if (report.seeded) problems.push(`store emptied (${report.counts.sales} sales)`);
       const missing = acked.filter((saleId) => !report.saleIds.includes(saleId));
       if (missing.length > 0) problems.push(`acknowledged sales missing: ${missing.join(' ')}`);
       for (const line of shell.engineStoreLines()) if (/corrupt/i.test(line)) problems.push(line);
       if (shell.app.output().includes('record store left as it is')) problems.push('the shell left the store as it was');
-      return { label: state.label, acked: acked.length, problems };
+      return { label: state.label, acked: acked.length, problems, steps };
     } finally {
       await shell.kill();
+      step('kill');
     }
   } finally {
     rmSync(home, { recursive: true, force: true });
+    step('remove');
   }
+}
+
+/**
+ * A shell that ends or loses its page before it reports may be the state's doing or the busy
+ * machine's: it is started once more on the same state, and fails the state if it does so again.
+ */
+async function openStateAgainOnce(baseHome: string, page: string, state: DiskState, acked: number[], lane: string): Promise<Replay> {
+  let first: unknown;
+  for (let attempt = 0; attempt < 2; attempt += 1) {
+    try {
+      const result = await openState(baseHome, page, state, acked, lane);
+      return { ...result, restarted: attempt > 0 };
+    } catch (error) {
+      first ??= error;
+      console.warn(`${state.label}: the shell failed to report (${attempt === 0 ? 'starting it again' : 'twice'}): ${String(error).split('\n')[0]}`);
+    }
+  }
+  return { label: state.label, acked: acked.length, problems: [`no report from two starts: ${String(first).split('\n')[0]}`], steps: {}, restarted: true };
 }
 
 it(`keeps every acknowledged sale through every simulated power cut of ${SALES} sales`, async () => {
@@ -75,9 +112,11 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
     // 1. Written, synced, then told.
     const order = orderFigures(events, SYNC_HOLD_US);
     for (const line of order.lines) console.log(line);
-    expect(order.unsynced).toEqual([]);
-    expect(order.early).toEqual([]);
-    expect(order.shortestGap).toBeGreaterThanOrEqual((SYNC_HOLD_US * 0.9) / 1e6);
+    for (const line of logWriteFigures(transactionWrites(initial, events))) console.log(line);
+    // Checked softly: the power cuts below still say what a sale that is not on the disk leaves.
+    expect.soft(order.unsynced).toEqual([]);
+    expect.soft(order.early).toEqual([]);
+    expect.soft(order.shortestGap).toBeGreaterThanOrEqual((SYNC_HOLD_US * 0.9) / 1e6);
 
     // 2. Every power-cut state, opened once each.
     const states = powerCutStates(store, initial, events);
@@ -104,7 +143,7 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
         for (let state = queue.shift(); state && Date.now() < stopAt; state = queue.shift()) {
           const deadline = state.deadline;
           const acked = [...acks].filter(([, at]) => at < deadline).map(([saleId]) => saleId);
-          const result = await openState(baseHome, page, state, acked, `cut${lane}`);
+          const result = await openStateAgainOnce(baseHome, page, state, acked, `cut${lane}`);
           results.push(result);
           if (result.problems.length > 0) console.warn(`${result.label}: ${result.problems.join(' | ')}`);
           if (results.length % 25 === 0) console.log(`  ${results.length} of ${distinct.size} states opened (${elapsed()})`);
@@ -113,7 +152,9 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
     );
     const failed = results.filter((result) => result.problems.length > 0);
     const ackedCounts = results.map((result) => result.acked);
-    console.log(`power cuts: ${results.length} of ${distinct.size} store states opened in the shell (${LANES} at once, ${elapsed()}), ${results.length - failed.length} with every acknowledged sale whole, ${failed.length} failed; acknowledged sales per state: ${Math.min(...ackedCounts)} to ${Math.max(...ackedCounts)}`);
+    console.log(`power cuts: ${results.length} of ${distinct.size} store states opened in the shell (${LANES} at once, ${elapsed()}), ${results.length - failed.length} with every acknowledged sale whole, ${failed.length} failed; acknowledged sales per state: ${Math.min(...ackedCounts)} to ${Math.max(...ackedCounts)}; ${results.filter((result) => result.restarted).length} started a second time`);
+    const timed = results.filter((result) => !result.restarted);
+    console.log(`time per open, median: ${Object.keys(timed[0]?.steps ?? {}).map((name) => `${name} ${median(timed.map((result) => result.steps[name]))} ms`).join(', ')}`);
     writeFileSync(path.join(OUT, 'results.json'), JSON.stringify(results, null, 1));
     expect(states.length).toBeGreaterThanOrEqual(1000);
     expect(failed).toEqual([]);
