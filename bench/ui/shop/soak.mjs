@@ -115,14 +115,22 @@ try {
   log(`loads finished: heap ${before.heapMiB.toFixed(1)} MiB, processes ${before.processMiB.toFixed(0)} MiB`);
   await cdp.send('HeapProfiler.startSampling', { samplingInterval: 16_384 });
   const times = [];
+  const mean = (list) => list.reduce((a, b) => a + b, 0) / list.length;
   while (times.length < SALES) {
     times.push(...(await session.page.evaluate((count) => window.shopBench.postSales(count), Math.min(BATCH, SALES - times.length))));
-    if (times.length % 1_000 === 0) log(`${times.length} sales, last ${BATCH}: ${(times.slice(-BATCH).reduce((a, b) => a + b, 0) / BATCH).toFixed(0)} ms each`);
+    if (times.length % 1_000 === 0) {
+      // Each thousand gives the figures so far, after a collection: a run cut short still says
+      // how memory and the time per sale move.
+      const now = await memory(session, cdp);
+      log(`${times.length} sales: heap ${now.heapMiB.toFixed(1)} MiB (${(now.heapMiB - before.heapMiB).toFixed(1)} since the loads, ` +
+        `${(((now.heapMiB - before.heapMiB) * 2 ** 20) / times.length / 1024).toFixed(1)} KiB a sale), processes ${now.processMiB.toFixed(0)} MiB ` +
+        `(${(now.processMiB - before.processMiB).toFixed(0)}); this thousand ${mean(times.slice(-1_000)).toFixed(0)} ms a sale, ` +
+        `${(mean(times.slice(-1_000)) / mean(times.slice(0, 1_000))).toFixed(2)}× the first`);
+    }
   }
   const after = await memory(session, cdp);
   const { profile } = await cdp.send('HeapProfiler.stopSampling');
   printRetainers(profile);
-  const mean = (list) => list.reduce((a, b) => a + b, 0) / list.length;
   const [first, last] = [mean(times.slice(0, 1_000)), mean(times.slice(-1_000))];
   const heapGrowth = after.heapMiB - before.heapMiB;
   const processGrowth = after.processMiB - before.processMiB;
