@@ -5,6 +5,7 @@
 // the first thousand. Where the heap grows: the sampling heap profiler runs from the end of the
 // loads to the end, and what it still holds then is printed by the place that allocated it.
 // Exit status 1 when memory grows by 50 MB or more, or the last thousand take over 1.2 times as long.
+//   SOAK_SALES=10000  SOAK_MINUTES (a time budget: the run ends with the sales made by then, and fails)
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -14,6 +15,8 @@ import { preparedProfile } from './prepare.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const SALES = Number(process.env.SOAK_SALES ?? 10_000);
+// A time budget for the sales (none by default): the run then ends with the sales it made.
+const SALES_UNTIL = process.env.SOAK_MINUTES ? Date.now() + Number(process.env.SOAK_MINUTES) * 60_000 : Infinity;
 const BATCH = 250;
 const GROWTH_LIMIT_MB = 50;
 const SLOWDOWN_LIMIT = 1.2;
@@ -115,14 +118,22 @@ try {
   log(`loads finished: heap ${before.heapMiB.toFixed(1)} MiB, processes ${before.processMiB.toFixed(0)} MiB`);
   await cdp.send('HeapProfiler.startSampling', { samplingInterval: 16_384 });
   const times = [];
-  while (times.length < SALES) {
+  const mean = (list) => list.reduce((a, b) => a + b, 0) / list.length;
+  while (times.length < SALES && Date.now() < SALES_UNTIL) {
     times.push(...(await session.page.evaluate((count) => window.shopBench.postSales(count), Math.min(BATCH, SALES - times.length))));
-    if (times.length % 1_000 === 0) log(`${times.length} sales, last ${BATCH}: ${(times.slice(-BATCH).reduce((a, b) => a + b, 0) / BATCH).toFixed(0)} ms each`);
+    if (times.length % 1_000 === 0) {
+      // Each thousand gives the figures so far, after a collection: a run cut short still says
+      // how memory and the time per sale move.
+      const now = await memory(session, cdp);
+      log(`${times.length} sales: heap ${now.heapMiB.toFixed(1)} MiB (${(now.heapMiB - before.heapMiB).toFixed(1)} since the loads, ` +
+        `${(((now.heapMiB - before.heapMiB) * 2 ** 20) / times.length / 1024).toFixed(1)} KiB a sale), processes ${now.processMiB.toFixed(0)} MiB ` +
+        `(${(now.processMiB - before.processMiB).toFixed(0)}); this thousand ${mean(times.slice(-1_000)).toFixed(0)} ms a sale, ` +
+        `${(mean(times.slice(-1_000)) / mean(times.slice(0, 1_000))).toFixed(2)}× the first`);
+    }
   }
   const after = await memory(session, cdp);
   const { profile } = await cdp.send('HeapProfiler.stopSampling');
   printRetainers(profile);
-  const mean = (list) => list.reduce((a, b) => a + b, 0) / list.length;
   const [first, last] = [mean(times.slice(0, 1_000)), mean(times.slice(-1_000))];
   const heapGrowth = after.heapMiB - before.heapMiB;
   const processGrowth = after.processMiB - before.processMiB;
@@ -130,10 +141,11 @@ try {
   console.table([
     { measure: 'JavaScript heap after a collection', start: `${before.heapMiB.toFixed(1)} MiB`, end: `${after.heapMiB.toFixed(1)} MiB`, change: `${heapGrowth.toFixed(1)} MiB`, target: `< ${GROWTH_LIMIT_MB} MB`, met: heapGrowth < GROWTH_LIMIT_MB ? 'yes' : 'NO' },
     { measure: 'process memory (shell and engine)', start: `${before.processMiB.toFixed(0)} MiB`, end: `${after.processMiB.toFixed(0)} MiB`, change: `${processGrowth.toFixed(0)} MiB`, target: `< ${GROWTH_LIMIT_MB} MB`, met: processGrowth < GROWTH_LIMIT_MB ? 'yes' : 'NO' },
+    { measure: 'sales posted', start: '', end: `${times.length}`, change: '', target: `${SALES}`, met: times.length === SALES ? 'yes' : 'NO' },
     { measure: 'time per sale, first 1,000 (mean)', start: `${first.toFixed(0)} ms`, end: '', change: '', target: '', met: '' },
     { measure: 'time per sale, last 1,000 (mean)', start: `${last.toFixed(0)} ms`, end: '', change: `${(last / first).toFixed(2)}×`, target: `≤ ${SLOWDOWN_LIMIT}×`, met: last / first <= SLOWDOWN_LIMIT ? 'yes' : 'NO' },
   ]);
-  failed = !(heapGrowth < GROWTH_LIMIT_MB && processGrowth < GROWTH_LIMIT_MB && last / first <= SLOWDOWN_LIMIT);
+  failed = !(times.length === SALES && heapGrowth < GROWTH_LIMIT_MB && processGrowth < GROWTH_LIMIT_MB && last / first <= SLOWDOWN_LIMIT);
 } finally {
   await session?.close();
   rmSync(copy, { recursive: true, force: true });

@@ -13,7 +13,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { SHELL_BINARY, TEST_SHELL_BINARY, startShell } from './engines.mjs';
 import { log, preparedProfile, skipSockets } from './prepare.mjs';
-import { describe, lastOpen, storeState } from './store_state.mjs';
+import { describe, lastOpen, logTime, storeState } from './store_state.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const ROUNDS = Number(process.env.START_ROUNDS ?? 3);
@@ -78,18 +78,14 @@ async function startOnce(state, program, expected) {
     }
     const shown = expected.texts ? timeline.find((entry) => entry.texts.join('|') === expected.texts.join('|')) : undefined;
     const processMs = origin - session.startedAt;
+    // The store's files once the engine is closed: while it runs, its compactions replace them.
+    await session.close();
     const open = lastOpen(path.join(home, STORE));
     return { ms: shown === undefined ? Infinity : processMs + shown.t, processMs, early: shown !== undefined && shown === timeline[0], recovery: recoverySpan(open, session.startedAt), after: describe(storeState(path.join(home, STORE))), open };
   } finally {
     await session?.close();
     rmSync(home, { recursive: true, force: true });
   }
-}
-
-// The LOG's clock: local time, to the millisecond.
-function logTime(line) {
-  const match = /^(\d{4})\/(\d\d)\/(\d\d)-(\d\d):(\d\d):(\d\d)\.(\d{3})/.exec(line);
-  return match ? new Date(+match[1], match[2] - 1, +match[3], +match[4], +match[5], +match[6], +match[7]).getTime() : undefined;
 }
 
 /** When the store's own open began and ended (MANIFEST read, log replayed), from the process start. */

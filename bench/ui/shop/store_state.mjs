@@ -109,6 +109,12 @@ export function lastOpen(folder) {
   return lines.filter((line) => interesting.test(line));
 }
 
+/** When a line of the LOG was written (its clock is local time, to the millisecond); NaN for none. */
+export function logTime(line) {
+  const match = /^(\d{4})\/(\d\d)\/(\d\d)-(\d\d):(\d\d):(\d\d)\.(\d{3})/.exec(line);
+  return match ? new Date(+match[1], match[2] - 1, +match[3], +match[4], +match[5], +match[6], +match[7]).getTime() : NaN;
+}
+
 export function describe(state) {
   const logs = state.logs.map((log) => `${log.name} ${(log.bytes / 2 ** 20).toFixed(2)} MiB`).join(', ') || 'none';
   return `log ${logs}; ${state.manifest?.name ?? 'no MANIFEST'} ${((state.manifest?.bytes ?? 0) / 1024).toFixed(0)} KiB (${state.manifest?.edits} edits); ` +
