@@ -7,6 +7,7 @@
 // LOG are printed before and after each start.
 // Exit status 1 when a start misses 2 s, or 1.15 times its floor.
 //   START_ROUNDS=3  START_DAYS=5  START_DAY_SALES=40
+//   START_HOME=<home folder of a shell profile>: that store instead of the prepared one
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -81,7 +82,7 @@ async function startOnce(state, program, expected) {
     // The store's files once the engine is closed: while it runs, its compactions replace them.
     await session.close();
     const open = lastOpen(path.join(home, STORE));
-    return { ms: shown === undefined ? Infinity : processMs + shown.t, processMs, early: shown !== undefined && shown === timeline[0], recovery: recoverySpan(open, session.startedAt), after: describe(storeState(path.join(home, STORE))), open };
+    return { ms: shown === undefined ? Infinity : processMs + shown.t, processMs, early: shown !== undefined && shown === timeline[0], recovery: recoverySpan(open, session.startedAt), after: describe(storeState(path.join(home, STORE), { scopes: program === 'shell' })), open };
   } finally {
     await session?.close();
     rmSync(home, { recursive: true, force: true });
@@ -118,7 +119,7 @@ async function dayOfUse(home, sales, ending) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const figure = (value) => (Number.isFinite(value) ? `${value.toFixed(0)} ms` : 'never');
 
-const { folder } = await preparedProfile('shell');
+const folder = process.env.START_HOME ?? (await preparedProfile('shell')).folder;
 if (!existsSync(BARE_VIEW)) throw new Error(`bare view not found: ${BARE_VIEW}`);
 const states = [];
 const filled = copyOf(folder);
@@ -139,7 +140,7 @@ const rows = [];
 let failed = false;
 try {
   for (const state of states) {
-    console.log(`\n== ${state.name}\nstore before: ${describe(storeState(path.join(state.home, STORE)))}`);
+    console.log(`\n== ${state.name}\nstore before: ${describe(storeState(path.join(state.home, STORE), { scopes: true }))}`);
     const times = { bare: [], shell: [] };
     const expected = {};
     let last;
