@@ -19,6 +19,7 @@
 #include "builder.hpp"
 #include "byte_budget.hpp"
 #include "dialog_service.hpp"
+#include "engine_close.hpp"
 #include "embedded_assets.hpp"
 #include "file_scope.hpp"
 #include "fs_service.hpp"
@@ -232,6 +233,12 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   pickup.clear();
   QThreadPool::globalInstance()->waitForDone();
   links->mainWindow = nullptr;
+  // A window the shop closed: the page goes first, and the profile waits while the engine does
+  // its close-time work on the stores (engine_close.hpp). A close the system asked for is quick.
+  mainWindow.closePage();
+  if (!terminationSignals.received()) {
+    waitForEngineClose(webViewProfileDir(dirs), [&terminationSignals] { return terminationSignals.received(); });
+  }
   mainWindow.shutDown();
   return code;
 }

@@ -1,9 +1,11 @@
 // A termination asked by the system ends the program through its own close: exit code 0, and
-// what the page stored just before is there at the next start. Only when a display is present.
+// what the page stored just before is there at the next start. A close through the window
+// keeps the profile while the engine works on its stores: a termination then still ends it at
+// once, and the store is kept either way. Only when a display is present.
 import assert from 'node:assert/strict';
-import { connectPage, freshHome, runCases, startShell, withTimeout } from './harness.mjs';
+import { connectPage, freshHome, invoke, runCases, startShell, withTimeout } from './harness.mjs';
 
-async function stored(home, write) {
+async function stored(home, write, { closeWindow = false } = {}) {
   const shell = await startShell({ home });
   const { browser, page } = await connectPage(shell, { timeoutMs: 60000 });
   const value = await page.evaluate(async (value) => {
@@ -21,6 +23,7 @@ async function stored(home, write) {
     });
     return value === undefined ? done : done.then(() => value);
   }, write);
+  if (closeWindow) await invoke(page, 'plugin:window|close', { label: 'main' }).catch(() => undefined);
   await browser.close().catch(() => undefined);
   return { shell, value };
 }
@@ -37,5 +40,20 @@ await runCases('shell termination', process.env.DISPLAY ? [
     second.shell.proc.kill('SIGTERM');
     await withTimeout(second.shell.exited, 30000, 'the second start to close');
     assert.equal(second.value, `written before ${signal}`);
+  }]),
+  ...[
+    ['closed through its window: exit code 0, the store kept', undefined],
+    ['closed through its window, then SIGTERM while the engine has its moment: exit code 0, the store kept', 'SIGTERM'],
+  ].map(([name, signal]) => [name, async () => {
+    const home = freshHome();
+    const first = await stored(home, name, { closeWindow: true });
+    if (signal) first.shell.proc.kill(signal);
+    const { code, signal: killedBy, stderr } = await withTimeout(first.shell.exited, 30000, 'the program to close');
+    assert.equal(killedBy, null, stderr);
+    assert.equal(code, 0, stderr);
+    const second = await stored(home, undefined);
+    second.shell.proc.kill('SIGTERM');
+    await withTimeout(second.shell.exited, 30000, 'the second start to close');
+    assert.equal(second.value, name);
   }]),
 ] : [['(no X display: not tried)', async () => {}]]);

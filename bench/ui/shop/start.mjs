@@ -8,6 +8,9 @@
 // Exit status 1 when a start misses 2 s, or 1.15 times its floor.
 //   START_ROUNDS=3  START_DAYS=5  START_DAY_SALES=40
 //   START_HOME=<home folder of a shell profile>: that store instead of the prepared one
+//   START_LONG_DAY_MINUTES=61: one more state, a day of use that long, closed through the window:
+//   the engine compacts a store only when its page has closed, at most every one to three days
+//   and not within the first 5 to 60 minutes (a random time) of the process.
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -20,6 +23,7 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const ROUNDS = Number(process.env.START_ROUNDS ?? 3);
 const DAYS = Number(process.env.START_DAYS ?? 5);
 const DAY_SALES = Number(process.env.START_DAY_SALES ?? 40);
+const LONG_DAY_MINUTES = Number(process.env.START_LONG_DAY_MINUTES ?? 0);
 const TARGET_MS = 2_000;
 const FLOOR_RATIO = 1.15;
 const BARE_VIEW = process.env.VELORANE_BARE_VIEW ?? path.join(path.dirname(SHELL_BINARY), 'bench/velorane-bare-view');
@@ -97,8 +101,12 @@ function recoverySpan(open, startedAt) {
   return { from: logTime(began) - startedAt, to: logTime(ended) - startedAt };
 }
 
-/** A day of use on `home`: the program started, `sales` sales posted, then closed or killed. */
-async function dayOfUse(home, sales, ending) {
+/**
+ * A day of use on `home`: the program started, `sales` sales posted, then closed (as the system
+ * does at a session's end), killed, or left open until `minutes` have passed and closed through
+ * its window; for that one, how long the process stayed after its window closed.
+ */
+async function dayOfUse(home, sales, ending, minutes = 0) {
   const script = path.join(home, 'dialog-script.json');
   writeFileSync(script, JSON.stringify({ message: Array(sales * 3 + 10).fill('Yes') }));
   const session = await startShell(home, { binary: TEST_SHELL_BINARY, env: { VELORANE_TEST_DIALOG_SCRIPT: script, VELORANE_TEST_DIALOG_LOG: '/dev/null' } });
@@ -110,6 +118,13 @@ async function dayOfUse(home, sales, ending) {
     log(`  the day's sales can begin`);
     await session.page.evaluate((count) => window.shopBench.postSales(count), sales);
     log(`  ${sales} sales posted`);
+    if (ending === 'window') {
+      await new Promise((resolve) => setTimeout(resolve, Math.max(0, session.startedAt + minutes * 60_000 - Date.now())));
+      const closedAt = Date.now();
+      await session.page.evaluate(() => window.__VELORANE_HOST__.invoke('plugin:window|close', { label: 'main' })).catch(() => undefined);
+      await session.exited;
+      log(`  closed through its window after ${minutes} minutes: the process ended ${((Date.now() - closedAt) / 1000).toFixed(1)} s later`);
+    }
   } finally {
     if (ending === 'kill') await session.kill();
     else await session.close();
@@ -130,6 +145,13 @@ for (let day = 1; day <= DAYS; day += 1) {
   await dayOfUse(used, DAY_SALES, 'close');
 }
 if (DAYS > 0) states.push({ name: `after ${DAYS} days of use (${DAY_SALES} sales a day, closed each evening)`, home: used });
+if (LONG_DAY_MINUTES > 0) {
+  const long = copyOf(used);
+  log(`a day of ${LONG_DAY_MINUTES} minutes: ${DAY_SALES} sales, then the program closed through its window`);
+  await dayOfUse(long, DAY_SALES, 'window', LONG_DAY_MINUTES);
+  const compactions = lastOpen(path.join(long, STORE)).filter((line) => /Manual compaction at level-0/.test(line));
+  states.push({ name: `after a day of ${LONG_DAY_MINUTES} minutes closed through its window (${compactions.length ? 'the engine compacted the store' : 'no compaction by the engine'})`, home: long });
+}
 const stopped = copyOf(used);
 if (DAYS === 0) rmSync(used, { recursive: true, force: true });
 log(`one more day: ${DAY_SALES} sales, then the process killed`);

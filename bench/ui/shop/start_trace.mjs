@@ -34,6 +34,10 @@ try {
   const target = PROGRAM === 'shell' ? [SHELL_BINARY] : [BARE_VIEW, DIST, path.join(home, PROFILE), 'velorane'];
   const session = await startShell(home, { binary: '/usr/bin/strace', args: ['-f', '-ttt', '-y', '-e', 'trace=openat,read,pread64', '-o', output, ...target] });
   await new Promise((resolve) => setTimeout(resolve, WAIT_MS));
+  // strace leaves a terminated program running: the program is ended first, then strace ends with it.
+  const traced = readFileSync(`/proc/${session.pid}/task/${session.pid}/children`, 'utf8').split(/\s+/).filter(Boolean);
+  for (const pid of traced) process.kill(Number(pid), 'SIGTERM');
+  await Promise.race([session.exited, new Promise((resolve) => setTimeout(resolve, 15_000))]);
   await session.close();
 
   // Each read of a file of the store: thread, time from the process start, file, bytes.

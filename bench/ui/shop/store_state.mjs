@@ -254,7 +254,7 @@ export function lastOpen(folder) {
   const file = path.join(folder, 'LOG');
   if (!existsSync(file)) return [];
   const lines = readFileSync(file, 'utf8').split('\n').filter(Boolean);
-  const interesting = /Reusing|Recovering|Level-0 table|Compacting|Compacted|compacted to|Delete type=0|Corruption|error|repair/i;
+  const interesting = /Reusing|Recovering|Level-0 table|Compacting|Compacted|compacted to|Manual compaction|Delete type=0|Corruption|error|repair/i;
   return lines.filter((line) => interesting.test(line));
 }
 
