@@ -138,21 +138,24 @@ const folder = process.env.START_HOME ?? (await preparedProfile('shell')).folder
 if (!existsSync(BARE_VIEW)) throw new Error(`bare view not found: ${BARE_VIEW}`);
 const states = [];
 const filled = copyOf(folder);
-states.push({ name: 'as the fill left it', home: filled });
+states.push({ name: process.env.START_HOME ? `as found in ${process.env.START_HOME}` : 'as the fill left it', home: filled });
 const used = copyOf(folder);
 for (let day = 1; day <= DAYS; day += 1) {
   log(`day of use ${day}/${DAYS}: ${DAY_SALES} sales, then the program closed`);
   await dayOfUse(used, DAY_SALES, 'close');
 }
 if (DAYS > 0) states.push({ name: `after ${DAYS} days of use (${DAY_SALES} sales a day, closed each evening)`, home: used });
+let beforeStop = used;
 if (LONG_DAY_MINUTES > 0) {
   const long = copyOf(used);
+  beforeStop = long;
   log(`a day of ${LONG_DAY_MINUTES} minutes: ${DAY_SALES} sales, then the program closed through its window`);
   await dayOfUse(long, DAY_SALES, 'window', LONG_DAY_MINUTES);
   const compactions = lastOpen(path.join(long, STORE)).filter((line) => /Manual compaction at level-0/.test(line));
   states.push({ name: `after a day of ${LONG_DAY_MINUTES} minutes closed through its window (${compactions.length ? 'the engine compacted the store' : 'no compaction by the engine'})`, home: long });
 }
-const stopped = copyOf(used);
+// The hard stop comes after the last state, as in a shop.
+const stopped = copyOf(beforeStop);
 if (DAYS === 0) rmSync(used, { recursive: true, force: true });
 log(`one more day: ${DAY_SALES} sales, then the process killed`);
 await dayOfUse(stopped, DAY_SALES, 'kill');
