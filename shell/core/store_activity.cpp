@@ -9,7 +9,9 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace velorane {
@@ -31,6 +33,42 @@ std::vector<StoreFileLook> lookAtStores(const fs::path& profileDir) {
   }
   std::sort(look.begin(), look.end(), [](const StoreFileLook& a, const StoreFileLook& b) { return a.name < b.name; });
   return look;
+}
+
+namespace {
+
+bool lockHeldElsewhere(const fs::path& lockFile) {
+#ifdef _WIN32
+  const HANDLE file = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+  OVERLAPPED whole{};
+  const bool free = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+  if (free) UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+  CloseHandle(file);
+  return !free;
+#else
+  const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  // Asks who would stand in the way of the engine's write lock, without taking it.
+  const bool held = ::fcntl(fd, F_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+#endif
+}
+
+}  // namespace
+
+bool storesHeldElsewhere(const fs::path& profileDir) {
+  std::error_code error;
+  for (fs::directory_iterator store(profileDir / "IndexedDB", error), end; !error && store != end; store.increment(error)) {
+    if (store->path().extension() == ".leveldb" && lockHeldElsewhere(store->path() / "LOCK")) return true;
+  }
+  return false;
 }
 
 std::int64_t processCpuMs() {

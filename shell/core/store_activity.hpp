@@ -27,6 +27,12 @@ struct StoreFileLook {
 // order; empty when there is none. Looks at the folder listings only.
 std::vector<StoreFileLook> lookAtStores(const std::filesystem::path& profileDir);
 
+// Whether another process holds one of the stores under profileDir/IndexedDB (the engine locks
+// a store's LOCK file while it has the store open): a run of the program that is still closing.
+// Takes no lock itself. Only before this process's engine has opened the profile: a lock probe
+// that closes a descriptor of the file would drop a lock this process held on it.
+bool storesHeldElsewhere(const std::filesystem::path& profileDir);
+
 // Processor time this process has used so far, all threads together, in milliseconds.
 std::int64_t processCpuMs();
 

@@ -38,4 +38,18 @@ void waitForEngineClose(const std::filesystem::path& profileDir, const std::func
   loop.exec();
 }
 
+void waitForEarlierRun(const std::filesystem::path& profileDir, const std::function<bool()>& stop) {
+  if (!storesHeldElsewhere(profileDir)) return;
+  const EngineCloseWait wait;
+  QEventLoop loop;
+  QTimer timer;
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    if (stop() || clock.elapsed() >= wait.capMs + wait.graceMs || !storesHeldElsewhere(profileDir)) loop.quit();
+  });
+  timer.start(100);
+  loop.exec();
+}
+
 }  // namespace velorane

@@ -11,4 +11,9 @@ namespace velorane {
 // the profile still there.
 void waitForEngineClose(const std::filesystem::path& profileDir, const std::function<bool()>& stop);
 
+// Before this process's engine opens the profile: runs the event loop while a run of the
+// program that is still closing holds one of its stores (its engine would refuse this one the
+// store), at most as long as that close may last, or until `stop` answers true.
+void waitForEarlierRun(const std::filesystem::path& profileDir, const std::function<bool()>& stop);
+
 }  // namespace velorane

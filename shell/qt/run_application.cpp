@@ -212,6 +212,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
       if (!w.create) continue;
       if (w.label != "main") VELORANE_FAIL_STARTUP(setupFailureReport("unknown window label " + w.label));
       if (!w.incognito && !storesSettled) {
+        waitForEarlierRun(webViewProfileDir(dirs), [&terminationSignals] { return terminationSignals.received(); });
         settleRecordStores(webViewProfileDir(dirs));
         storesSettled = true;
       }

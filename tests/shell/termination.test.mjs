@@ -1,9 +1,15 @@
 // A termination asked by the system ends the program through its own close: exit code 0, and
 // what the page stored just before is there at the next start. A close through the window
 // keeps the profile while the engine works on its stores: a termination then still ends it at
-// once, and the store is kept either way. Only when a display is present.
+// once, the store is kept either way, and a start meanwhile waits for it. Only when a display
+// is present.
 import assert from 'node:assert/strict';
-import { connectPage, freshHome, invoke, runCases, startShell, withTimeout } from './harness.mjs';
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import path from 'node:path';
+import { buildDir, connectPage, freshHome, invoke, runCases, startShell, withTimeout } from './harness.mjs';
+
+const lockHelper = process.env.VELORANE_LOCK_HELPER || path.join(buildDir, 'tests/shell/velorane-lock-helper');
 
 async function stored(home, write, { closeWindow = false } = {}) {
   const shell = await startShell({ home });
@@ -56,4 +62,18 @@ await runCases('shell termination', process.env.DISPLAY ? [
     await withTimeout(second.shell.exited, 30000, 'the second start to close');
     assert.equal(second.value, name);
   }]),
+  ['a start while an earlier run still holds the store waits for it: the store is there', async () => {
+    const home = freshHome();
+    const first = await stored(home, 'kept while another run held it');
+    first.shell.proc.kill('SIGTERM');
+    await withTimeout(first.shell.exited, 30000, 'the first run to close');
+    // The earlier run still closing: its engine keeps the store's lock, here for 6 s.
+    const store = path.join(home, 'data/com.tarkelo.velorane/EBWebView/IndexedDB/velorane_localhost_0.indexeddb.leveldb');
+    const holder = spawn(lockHelper, [path.join(store, 'LOCK'), '6'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    await withTimeout(once(holder.stdout, 'data'), 10000, 'the lock to be held');
+    const second = await stored(home, undefined);
+    second.shell.proc.kill('SIGTERM');
+    await withTimeout(second.shell.exited, 30000, 'the second start to close');
+    assert.equal(second.value, 'kept while another run held it');
+  }],
 ] : [['(no X display: not tried)', async () => {}]]);
