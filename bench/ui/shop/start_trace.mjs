@@ -4,7 +4,8 @@
 // MANIFEST, and what its entries are (records, indexes, or the engine's own scope records, live
 // or deleted). Printed per thread, from the process start, in the order the files were first read.
 // strace slows every read down: the times show the order and the shares, not the start's speed.
-//   TRACE_WAIT_MS=10000  TRACE_PROGRAM=bare|shell  (under run.sh's display, as profile.mjs)
+//   TRACE_WAIT_MS=10000  TRACE_PROGRAM=bare|shell  TRACE_HOME=<home folder of a shell profile>
+//   (under run.sh's display, as profile.mjs)
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -21,7 +22,7 @@ const PROFILE = '.local/share/com.tarkelo.velorane/EBWebView';
 const STORE = `${PROFILE}/IndexedDB/velorane_localhost_0.indexeddb.leveldb`;
 const MiB = (bytes) => `${(bytes / 2 ** 20).toFixed(2)} MiB`;
 
-const { folder } = await preparedProfile('shell');
+const folder = process.env.TRACE_HOME ?? (await preparedProfile('shell')).folder;
 const home = mkdtempSync(path.join(tmpdir(), 'shop-trace-'));
 try {
   cpSync(folder, home, { recursive: true, filter: skipSockets });
