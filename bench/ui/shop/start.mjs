@@ -45,11 +45,19 @@ const probe = (ids) => {
   }).observe(document, { childList: true, subtree: true, characterData: true });
 };
 
-async function settled(page, quietMs = 3_000, timeoutMs = 120_000) {
+// Quiet for `quietMs`, and showing the right figures once they are known: on a loaded machine
+// the store's open alone can leave the screen unchanged for longer than that.
+async function settled(page, expected, quietMs = 3_000, timeoutMs = 120_000) {
   const began = Date.now();
   for (;;) {
-    const { last, now } = await page.evaluate(() => ({ last: window.__startTimeline.at(-1).t, now: performance.now() }));
-    if (now - last > quietMs) return;
+    const { last, now, shown } = await page.evaluate((texts) => ({
+      last: window.__startTimeline.at(-1).t,
+      now: performance.now(),
+      shown: texts === undefined || window.__startTimeline.some((entry) => entry.texts.join('|') === texts.join('|')),
+    }), expected);
+    if (now - last > quietMs && shown) return;
+    // Quiet but never right: the start is counted as never showing them.
+    if (Date.now() - began > timeoutMs && now - last > quietMs) return;
     if (Date.now() - began > timeoutMs) throw new Error('the start screen never settled');
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
@@ -74,7 +82,7 @@ async function startOnce(state, program, expected) {
     session = await startShell(home, options);
     await session.page.evaluate(probe, FIGURE_IDS);
     const origin = await session.page.evaluate(() => performance.timeOrigin);
-    await settled(session.page);
+    await settled(session.page, expected.texts ?? undefined);
     const timeline = await session.page.evaluate(() => window.__startTimeline);
     if (expected.texts === undefined) {
       await session.page.evaluate(kit);
