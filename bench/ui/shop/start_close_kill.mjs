@@ -43,12 +43,13 @@ try {
   await first.page.evaluate(() => window.__VELORANE_HOST__.invoke('plugin:window|close', { label: 'main' })).catch(() => undefined);
   const closedAt = Date.now();
   let compacting = false;
-  while (!compacting && Date.now() - closedAt < 30_000) {
+  // Its sweep of stale index entries may come first and last up to a minute.
+  while (!compacting && Date.now() - closedAt < 120_000) {
     compacting = /Manual compaction at level-0/.test(readFileSync(path.join(store, 'LOG'), 'utf8'));
     await sleep(250);
   }
   if (compacting) await sleep(INTO_COMPACTION_MS);
-  log(compacting ? `the engine compacting ${((Date.now() - closedAt) / 1000).toFixed(1)} s after the close: killed` : 'no compaction by the engine within 30 s of the close: killed anyway');
+  log(compacting ? `the engine compacting ${((Date.now() - closedAt) / 1000).toFixed(1)} s after the close: killed` : 'no compaction by the engine within 120 s of the close: killed anyway');
   await first.kill();
   const lines = readFileSync(path.join(store, 'LOG'), 'utf8').split('\n').filter((line) => /compact|Generated table/i.test(line));
   console.log(`the engine's LOG up to the kill (${lines.length} lines of compaction), its last: ${lines.at(-1) ?? 'none'}`);
