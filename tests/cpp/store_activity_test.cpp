@@ -6,10 +6,6 @@
 #include <fstream>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "core/store_activity.hpp"
 #include "test_support.hpp"
 
@@ -72,34 +68,12 @@ TEST(StoreActivity, SeesAStoreThatAnotherProcessHolds) {
   EXPECT_FALSE(storesHeldElsewhere(profile.path()));  // no LOCK file: a store not made yet
   append(store / "LOCK", "");
   EXPECT_FALSE(storesHeldElsewhere(profile.path()));
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    // The engine's own lock: a write lock over the whole LOCK file.
-    const int fd = open((store / "LOCK").c_str(), O_RDWR);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    const char held = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
-    (void)!write(ready[1], &held, 1);
-    char done;
-    (void)!read(release[0], &done, 1);
-    _exit(0);
-  }
-  char held = 0;
-  ASSERT_EQ(read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
+  test::LockHolder holder(store / "LOCK");
+  ASSERT_TRUE(holder.held());
   EXPECT_TRUE(storesHeldElsewhere(profile.path()));
   EXPECT_TRUE(storesHeldElsewhere(profile.path()));  // looking takes no lock and drops none
-  (void)!write(release[1], "x", 1);
-  int status = 0;
-  waitpid(holder, &status, 0);
+  holder.release();
   EXPECT_FALSE(storesHeldElsewhere(profile.path()));
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
 TEST(StoreActivity, CountsTheProcessorTimeOfThisProcess) {
