@@ -136,7 +136,7 @@ bool WindowInputGuard::eventFilter(QObject* watched, QEvent* event) {
 MainWindowStack::MainWindowStack() = default;
 MainWindowStack::~MainWindowStack() { shutDown(); }
 
-void MainWindowStack::shutDown() {
+void MainWindowStack::closePage() {
   if (guard_) qApp->removeEventFilter(guard_.get());
   guard_.reset();
   // The web engine wants the view gone before its page, and the page before its profile.
@@ -144,6 +144,10 @@ void MainWindowStack::shutDown() {
   page_.reset();
   channel_.reset();
   bridge_.reset();
+}
+
+void MainWindowStack::shutDown() {
+  closePage();
   profile_.reset();
 }
 

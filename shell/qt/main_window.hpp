@@ -81,6 +81,9 @@ class MainWindowStack {
                                     const std::vector<std::string>& serviceScripts, AnswerPickup* pickup,
                                     const std::function<std::unique_ptr<HostBridge>(QWebEnginePage*)>& makeBridge);
   QWidget* window() const { return window_.get(); }
+  // The window, its view and page, the channel and the bridge; the profile stays.
+  void closePage();
+  // Everything, the profile last.
   void shutDown();
 
   // The shortest time between two reloads after the page's process died: a page that dies

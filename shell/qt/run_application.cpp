@@ -19,6 +19,7 @@
 #include "builder.hpp"
 #include "byte_budget.hpp"
 #include "dialog_service.hpp"
+#include "engine_close.hpp"
 #include "embedded_assets.hpp"
 #include "file_scope.hpp"
 #include "fs_service.hpp"
@@ -211,6 +212,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
       if (!w.create) continue;
       if (w.label != "main") VELORANE_FAIL_STARTUP(setupFailureReport("unknown window label " + w.label));
       if (!w.incognito && !storesSettled) {
+        waitForEarlierRun(webViewProfileDir(dirs), [&terminationSignals] { return terminationSignals.received(); });
         settleRecordStores(webViewProfileDir(dirs));
         storesSettled = true;
       }
@@ -232,6 +234,12 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   pickup.clear();
   QThreadPool::globalInstance()->waitForDone();
   links->mainWindow = nullptr;
+  // A window the shop closed: the page goes first, and the profile waits while the engine does
+  // its close-time work on the stores (engine_close.hpp). A close the system asked for is quick.
+  mainWindow.closePage();
+  if (!terminationSignals.received()) {
+    waitForEngineClose(webViewProfileDir(dirs), [&terminationSignals] { return terminationSignals.received(); });
+  }
   mainWindow.shutDown();
   return code;
 }

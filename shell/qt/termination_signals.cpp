@@ -37,6 +37,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
     unsigned char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(fds_[0], &byte, 1);
+    received_ = true;
     // A second signal, while the close is under way, ends the process at once.
     for (const int signal : kSignals) std::signal(signal, SIG_DFL);
     QCoreApplication::quit();

@@ -22,8 +22,11 @@ class TerminationSignals : public QObject {
   TerminationSignals& operator=(const TerminationSignals&) = delete;
 
   bool installed() const { return notifier_ != nullptr; }
+  // Whether a termination has been asked for.
+  bool received() const { return received_; }
 
  private:
+  bool received_ = false;
   int fds_[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> notifier_;
 };

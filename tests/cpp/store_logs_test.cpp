@@ -243,36 +243,15 @@ TEST(StoreLogs, AStoreThatAnotherProcessHoldsIsLeftAlone) {
   test::TempDir profile;
   const Log torn = withTail(kTwo, kTornHeader);
   const fs::path store = makeStore(profile.path(), "velorane_localhost_0.indexeddb.leveldb", kTwo, torn, kTwo);
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    // The engine's own lock: a write lock over the whole LOCK file.
-    const int fd = open((store / "LOCK").c_str(), O_RDWR);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    const char held = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
-    (void)!write(ready[1], &held, 1);
-    char done;
-    (void)!read(release[0], &done, 1);
-    _exit(0);
-  }
-  char held = 0;
-  ASSERT_EQ(read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
+  test::LockHolder holder(store / "LOCK");
+  ASSERT_TRUE(holder.held());
 
   const StoreLogsReport report = settleStoreLogs(profile.path());
   EXPECT_TRUE(report.settled.empty());
   ASSERT_EQ(report.leftAlone.size(), 1u);
   EXPECT_EQ(readLog(store / "000009.log"), torn);
 
-  ASSERT_EQ(write(release[1], "x", 1), 1);
-  int status = 0;
-  waitpid(holder, &status, 0);
+  holder.release();
   EXPECT_EQ(settleStoreLogs(profile.path()).settled.size(), 1u);
   EXPECT_EQ(readLog(store / "000009.log"), kTwo);
 }

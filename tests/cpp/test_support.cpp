@@ -5,8 +5,55 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace velorane::test {
 namespace fs = std::filesystem;
+
+LockHolder::LockHolder(const fs::path& file) {
+  int ready[2];
+  int release[2];
+  if (pipe(ready) != 0) return;
+  if (pipe(release) != 0) {
+    for (const int fd : ready) close(fd);
+    return;
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int fd = open(file.c_str(), O_RDWR);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const char held = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &held, 1);
+    char done;
+    (void)!read(release[0], &done, 1);
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  char held = 0;
+  held_ = pid_ > 0 && read(ready[0], &held, 1) == 1 && held == 'y';
+  close(ready[0]);
+  release_ = release[1];
+}
+
+void LockHolder::release() {
+  if (release_ >= 0) {
+    (void)!write(release_, "x", 1);
+    close(release_);
+    release_ = -1;
+  }
+  if (pid_ > 0) {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+}
+
+LockHolder::~LockHolder() { release(); }
 
 TempDir::TempDir() {
   std::random_device device;

@@ -26,6 +26,23 @@ class TempDir {
 Environment fakeLinuxEnvironment(const std::filesystem::path& home,
                                  std::map<std::string, std::string> extra = {});
 
+// Another process holding a write lock over the whole of `file` (fcntl, as the web engine locks
+// a record store it has open) until release() or the end of the object.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::filesystem::path& file);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool held() const { return held_; }
+  void release();
+
+ private:
+  int pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
 void writeText(const std::filesystem::path& file, const std::string& text);
 std::string readText(const std::filesystem::path& file);
 

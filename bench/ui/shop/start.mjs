@@ -7,6 +7,10 @@
 // LOG are printed before and after each start.
 // Exit status 1 when a start misses 2 s, or 1.15 times its floor.
 //   START_ROUNDS=3  START_DAYS=5  START_DAY_SALES=40
+//   START_HOME=<home folder of a shell profile>: that store instead of the prepared one
+//   START_LONG_DAY_MINUTES=61: one more state, a day of use that long, closed through the window:
+//   the engine compacts a store only when its page has closed, at most every one to three days
+//   and not within the first 5 to 60 minutes (a random time) of the process.
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -19,6 +23,7 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const ROUNDS = Number(process.env.START_ROUNDS ?? 3);
 const DAYS = Number(process.env.START_DAYS ?? 5);
 const DAY_SALES = Number(process.env.START_DAY_SALES ?? 40);
+const LONG_DAY_MINUTES = Number(process.env.START_LONG_DAY_MINUTES ?? 0);
 const TARGET_MS = 2_000;
 const FLOOR_RATIO = 1.15;
 const BARE_VIEW = process.env.VELORANE_BARE_VIEW ?? path.join(path.dirname(SHELL_BINARY), 'bench/velorane-bare-view');
@@ -40,11 +45,19 @@ const probe = (ids) => {
   }).observe(document, { childList: true, subtree: true, characterData: true });
 };
 
-async function settled(page, quietMs = 3_000, timeoutMs = 120_000) {
+// Quiet for `quietMs`, and showing the right figures once they are known: on a loaded machine
+// the store's open alone can leave the screen unchanged for longer than that.
+async function settled(page, expected, quietMs = 3_000, timeoutMs = 120_000) {
   const began = Date.now();
   for (;;) {
-    const { last, now } = await page.evaluate(() => ({ last: window.__startTimeline.at(-1).t, now: performance.now() }));
-    if (now - last > quietMs) return;
+    const { last, now, shown } = await page.evaluate((texts) => ({
+      last: window.__startTimeline.at(-1).t,
+      now: performance.now(),
+      shown: texts === undefined || window.__startTimeline.some((entry) => entry.texts.join('|') === texts.join('|')),
+    }), expected);
+    if (now - last > quietMs && shown) return;
+    // Quiet but never right: the start is counted as never showing them.
+    if (Date.now() - began > timeoutMs && now - last > quietMs) return;
     if (Date.now() - began > timeoutMs) throw new Error('the start screen never settled');
     await new Promise((resolve) => setTimeout(resolve, 200));
   }
@@ -69,7 +82,7 @@ async function startOnce(state, program, expected) {
     session = await startShell(home, options);
     await session.page.evaluate(probe, FIGURE_IDS);
     const origin = await session.page.evaluate(() => performance.timeOrigin);
-    await settled(session.page);
+    await settled(session.page, expected.texts ?? undefined);
     const timeline = await session.page.evaluate(() => window.__startTimeline);
     if (expected.texts === undefined) {
       await session.page.evaluate(kit);
@@ -81,7 +94,7 @@ async function startOnce(state, program, expected) {
     // The store's files once the engine is closed: while it runs, its compactions replace them.
     await session.close();
     const open = lastOpen(path.join(home, STORE));
-    return { ms: shown === undefined ? Infinity : processMs + shown.t, processMs, early: shown !== undefined && shown === timeline[0], recovery: recoverySpan(open, session.startedAt), after: describe(storeState(path.join(home, STORE))), open };
+    return { ms: shown === undefined ? Infinity : processMs + shown.t, processMs, early: shown !== undefined && shown === timeline[0], recovery: recoverySpan(open, session.startedAt), after: describe(storeState(path.join(home, STORE), { scopes: program === 'shell' })), open };
   } finally {
     await session?.close();
     rmSync(home, { recursive: true, force: true });
@@ -96,8 +109,12 @@ function recoverySpan(open, startedAt) {
   return { from: logTime(began) - startedAt, to: logTime(ended) - startedAt };
 }
 
-/** A day of use on `home`: the program started, `sales` sales posted, then closed or killed. */
-async function dayOfUse(home, sales, ending) {
+/**
+ * A day of use on `home`: the program started, `sales` sales posted, then closed (as the system
+ * does at a session's end), killed, or left open until `minutes` have passed and closed through
+ * its window; for that one, how long the process stayed after its window closed.
+ */
+async function dayOfUse(home, sales, ending, minutes = 0) {
   const script = path.join(home, 'dialog-script.json');
   writeFileSync(script, JSON.stringify({ message: Array(sales * 3 + 10).fill('Yes') }));
   const session = await startShell(home, { binary: TEST_SHELL_BINARY, env: { VELORANE_TEST_DIALOG_SCRIPT: script, VELORANE_TEST_DIALOG_LOG: '/dev/null' } });
@@ -109,6 +126,13 @@ async function dayOfUse(home, sales, ending) {
     log(`  the day's sales can begin`);
     await session.page.evaluate((count) => window.shopBench.postSales(count), sales);
     log(`  ${sales} sales posted`);
+    if (ending === 'window') {
+      await new Promise((resolve) => setTimeout(resolve, Math.max(0, session.startedAt + minutes * 60_000 - Date.now())));
+      const closedAt = Date.now();
+      await session.page.evaluate(() => window.__VELORANE_HOST__.invoke('plugin:window|close', { label: 'main' })).catch(() => undefined);
+      await session.exited;
+      log(`  closed through its window after ${minutes} minutes: the process ended ${((Date.now() - closedAt) / 1000).toFixed(1)} s later`);
+    }
   } finally {
     if (ending === 'kill') await session.kill();
     else await session.close();
@@ -118,18 +142,28 @@ async function dayOfUse(home, sales, ending) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const figure = (value) => (Number.isFinite(value) ? `${value.toFixed(0)} ms` : 'never');
 
-const { folder } = await preparedProfile('shell');
+const folder = process.env.START_HOME ?? (await preparedProfile('shell')).folder;
 if (!existsSync(BARE_VIEW)) throw new Error(`bare view not found: ${BARE_VIEW}`);
 const states = [];
 const filled = copyOf(folder);
-states.push({ name: 'as the fill left it', home: filled });
+states.push({ name: process.env.START_HOME ? `as found in ${process.env.START_HOME}` : 'as the fill left it', home: filled });
 const used = copyOf(folder);
 for (let day = 1; day <= DAYS; day += 1) {
   log(`day of use ${day}/${DAYS}: ${DAY_SALES} sales, then the program closed`);
   await dayOfUse(used, DAY_SALES, 'close');
 }
 if (DAYS > 0) states.push({ name: `after ${DAYS} days of use (${DAY_SALES} sales a day, closed each evening)`, home: used });
-const stopped = copyOf(used);
+let beforeStop = used;
+if (LONG_DAY_MINUTES > 0) {
+  const long = copyOf(used);
+  beforeStop = long;
+  log(`a day of ${LONG_DAY_MINUTES} minutes: ${DAY_SALES} sales, then the program closed through its window`);
+  await dayOfUse(long, DAY_SALES, 'window', LONG_DAY_MINUTES);
+  const compactions = lastOpen(path.join(long, STORE)).filter((line) => /Manual compaction at level-0/.test(line));
+  states.push({ name: `after a day of ${LONG_DAY_MINUTES} minutes closed through its window (${compactions.length ? 'the engine compacted the store' : 'no compaction by the engine'})`, home: long });
+}
+// The hard stop comes after the last state, as in a shop.
+const stopped = copyOf(beforeStop);
 if (DAYS === 0) rmSync(used, { recursive: true, force: true });
 log(`one more day: ${DAY_SALES} sales, then the process killed`);
 await dayOfUse(stopped, DAY_SALES, 'kill');
@@ -139,7 +173,7 @@ const rows = [];
 let failed = false;
 try {
   for (const state of states) {
-    console.log(`\n== ${state.name}\nstore before: ${describe(storeState(path.join(state.home, STORE)))}`);
+    console.log(`\n== ${state.name}\nstore before: ${describe(storeState(path.join(state.home, STORE), { scopes: true }))}`);
     const times = { bare: [], shell: [] };
     const expected = {};
     let last;

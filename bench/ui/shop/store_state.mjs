@@ -1,7 +1,9 @@
 // What a web engine's record store (LevelDB, one folder per origin under IndexedDB/) holds on
 // disk: its write-ahead log, its MANIFEST and its table files per level, and what the store's
-// own LOG says it did at its last open (log recovered, tables written, compactions). Read
-// before and after a start, it shows what the engine's opening of a store costs.
+// own LOG says it did at its last open (log recovered, tables written, compactions), and how
+// many records of its transactions' write scopes the tables hold: the engine's open walks past
+// every one of them, deleted ones included, before it answers the page. Read before and after
+// a start, it shows what the engine's opening of a store costs.
 //   node bench/ui/shop/store_state.mjs <store folder>
 import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import path from 'node:path';
@@ -40,6 +42,12 @@ function skip(bytes, at) {
   at.i += length;
 }
 
+function slice(bytes, at) {
+  const length = varint(bytes, at);
+  at.i += length;
+  return bytes.subarray(at.i - length, at.i);
+}
+
 function varint(bytes, at) {
   let value = 0;
   let shift = 0;
@@ -51,7 +59,7 @@ function varint(bytes, at) {
   }
 }
 
-/** The files of each level in the version the MANIFEST ends with. */
+/** The files of each level in the version the MANIFEST ends with, with their key ranges. */
 export function manifestLevels(file) {
   const levels = Array.from({ length: 7 }, () => new Map());
   let edits = 0;
@@ -68,17 +76,157 @@ export function manifestLevels(file) {
         const level = varint(edit, at);
         const number = varint(edit, at);
         const size = varint(edit, at);
-        skip(edit, at);
-        skip(edit, at);
-        levels[level].set(number, size);
+        const smallest = slice(edit, at);
+        const largest = slice(edit, at);
+        levels[level].set(number, { size, smallest, largest });
       } else break;
     }
   }
-  return { edits, levels: levels.map((files) => ({ files: files.size, bytes: [...files.values()].reduce((a, b) => a + b, 0) })) };
+  return {
+    edits,
+    levels: levels.map((files) => ({ files: files.size, bytes: [...files.values()].reduce((sum, file) => sum + file.size, 0) })),
+    tables: levels.flatMap((files, level) => [...files].map(([number, file]) => ({ number, level, ...file }))),
+  };
 }
 
-/** The store folder's state: files, log sizes, tables per level and the compactions owed. */
-export function storeState(folder) {
+// The engine's IndexedDB keys start with a prefix of three ids (database, object store, index),
+// their byte counts in the first byte. Database 0 holds the engine's own records; among them,
+// under the type byte 50, the records of its transactions' write scopes (scope metadata, undo
+// logs, clean-up tasks), written and deleted again by every transaction that spills to disk.
+const SCOPES_TYPE = 50;
+
+/** Where a user key of the engine's IndexedDB store belongs. */
+export function keyRegion(key) {
+  if (key.length < 4) return 'other';
+  const first = key[0];
+  let at = 1;
+  const id = (bytes) => {
+    let value = 0;
+    for (let k = 0; k < bytes; k += 1) value += key[at + k] * 2 ** (8 * k);
+    at += bytes;
+    return value;
+  };
+  const database = id((first >> 5) + 1);
+  const store = id(((first >> 2) & 7) + 1);
+  const index = id((first & 3) + 1);
+  if (database === 0) return key[at] === SCOPES_TYPE ? 'scopes' : 'engine';
+  if (store === 0) return 'metadata';
+  return index === 1 ? 'records' : index === 2 || index === 3 ? 'record entries' : 'indexes';
+}
+
+/** Snappy's raw format, as LevelDB compresses its blocks. */
+function unsnappy(source) {
+  const at = { i: 0 };
+  const output = Buffer.allocUnsafe(varint(source, at));
+  let o = 0;
+  while (at.i < source.length) {
+    const tag = source[at.i++];
+    if ((tag & 3) === 0) {
+      let length = tag >> 2;
+      if (length >= 60) {
+        const bytes = length - 59;
+        length = 0;
+        for (let k = 0; k < bytes; k += 1) length += source[at.i + k] * 2 ** (8 * k);
+        at.i += bytes;
+      }
+      length += 1;
+      source.copy(output, o, at.i, at.i + length);
+      at.i += length;
+      o += length;
+      continue;
+    }
+    let length;
+    let offset;
+    if ((tag & 3) === 1) {
+      length = ((tag >> 2) & 7) + 4;
+      offset = ((tag >> 5) << 8) | source[at.i++];
+    } else if ((tag & 3) === 2) {
+      length = (tag >> 2) + 1;
+      offset = source.readUInt16LE(at.i);
+      at.i += 2;
+    } else {
+      length = (tag >> 2) + 1;
+      offset = source.readUInt32LE(at.i);
+      at.i += 4;
+    }
+    // A copy may overlap what it writes: byte by byte.
+    for (let k = 0; k < length; k += 1) output[o + k] = output[o - offset + k];
+    o += length;
+  }
+  return output;
+}
+
+/** The block a handle (offset and size, as varints at `at` in `handle`) points to, uncompressed. */
+function readBlock(file, handle, at = { i: 0 }) {
+  const offset = varint(handle, at);
+  const size = varint(handle, at);
+  const contents = file.subarray(offset, offset + size);
+  return file[offset + size] === 1 ? unsnappy(contents) : contents;
+}
+
+/** The entries of a block: [key, value] pairs, keys rebuilt from their shared prefixes. */
+function* blockEntries(block) {
+  const restarts = block.readUInt32LE(block.length - 4);
+  const end = block.length - 4 - 4 * restarts;
+  let key = Buffer.alloc(0);
+  for (const at = { i: 0 }; at.i < end; ) {
+    const shared = varint(block, at);
+    const unshared = varint(block, at);
+    const valueLength = varint(block, at);
+    key = Buffer.concat([key.subarray(0, shared), block.subarray(at.i, at.i + unshared)]);
+    at.i += unshared;
+    yield [key, block.subarray(at.i, at.i + valueLength)];
+    at.i += valueLength;
+  }
+}
+
+/** Counts a table file's entries by key region: live values and deletion markers. */
+export function tableEntries(path) {
+  const file = readFileSync(path);
+  const footer = file.subarray(file.length - 48);
+  const at = { i: 0 };
+  varint(footer, at);
+  varint(footer, at); // the meta index block
+  const index = readBlock(file, footer, at);
+  const counts = {};
+  for (const [, handle] of blockEntries(index)) {
+    for (const [key] of blockEntries(readBlock(file, handle))) {
+      const region = keyRegion(key.subarray(0, key.length - 8));
+      const count = (counts[region] ??= { live: 0, deleted: 0 });
+      if (key[key.length - 8] === 0) count.deleted += 1;
+      else count.live += 1;
+    }
+  }
+  return counts;
+}
+
+const userKey = (internalKey) => internalKey.subarray(0, internalKey.length - 8);
+
+/**
+ * The scope records in the tables: the engine walks past every one of them, live or deleted,
+ * each time it opens the store, before it answers the page. Reads every table that starts
+ * among the engine's own records (a few seconds at five years).
+ */
+export function scopeRecords(folder, tables) {
+  const found = { tables: 0, bytes: 0, live: 0, deleted: 0 };
+  for (const table of tables) {
+    if (!['engine', 'scopes'].includes(keyRegion(userKey(table.smallest)))) continue;
+    const name = ['ldb', 'sst'].map((extension) => path.join(folder, `${String(table.number).padStart(6, '0')}.${extension}`)).find(existsSync);
+    const counts = name ? tableEntries(name).scopes : undefined;
+    if (!counts) continue;
+    found.tables += 1;
+    found.bytes += table.size;
+    found.live += counts.live;
+    found.deleted += counts.deleted;
+  }
+  return found;
+}
+
+/**
+ * The store folder's state: files, log sizes, tables per level and the compactions owed; with
+ * `scopes`, the engine's scope records in the tables too.
+ */
+export function storeState(folder, { scopes = false } = {}) {
   const names = readdirSync(folder);
   const size = (name) => statSync(path.join(folder, name)).size;
   const current = existsSync(path.join(folder, 'CURRENT')) ? readFileSync(path.join(folder, 'CURRENT'), 'utf8').trim() : '';
@@ -97,6 +245,7 @@ export function storeState(folder) {
     tables: { files: tables.length, bytes: tables.reduce((sum, name) => sum + size(name), 0) },
     levels: levels.map((level) => `${level.files}/${(level.bytes / 2 ** 20).toFixed(1)}M`).join(' '),
     owed,
+    scopes: scopes && manifest ? scopeRecords(folder, manifest.tables) : undefined,
   };
 }
 
@@ -105,7 +254,7 @@ export function lastOpen(folder) {
   const file = path.join(folder, 'LOG');
   if (!existsSync(file)) return [];
   const lines = readFileSync(file, 'utf8').split('\n').filter(Boolean);
-  const interesting = /Reusing|Recovering|Level-0 table|Compacting|Compacted|compacted to|Delete type=0|Corruption|error|repair/i;
+  const interesting = /Reusing|Recovering|Level-0 table|Compacting|Compacted|compacted to|Manual compaction|Delete type=0|Corruption|error|repair/i;
   return lines.filter((line) => interesting.test(line));
 }
 
@@ -119,11 +268,13 @@ export function describe(state) {
   const logs = state.logs.map((log) => `${log.name} ${(log.bytes / 2 ** 20).toFixed(2)} MiB`).join(', ') || 'none';
   return `log ${logs}; ${state.manifest?.name ?? 'no MANIFEST'} ${((state.manifest?.bytes ?? 0) / 1024).toFixed(0)} KiB (${state.manifest?.edits} edits); ` +
     `${state.tables.files} tables ${(state.tables.bytes / 2 ** 20).toFixed(1)} MiB; files/size per level ${state.levels}; ` +
-    `compactions owed: ${state.owed.length ? state.owed.join('; ') : 'none'}`;
+    `compactions owed: ${state.owed.length ? state.owed.join('; ') : 'none'}` +
+    (state.scopes ? `; scope records walked at each open: ${state.scopes.deleted.toLocaleString('en')} deleted, ${state.scopes.live.toLocaleString('en')} live, ` +
+      `in ${state.scopes.tables} tables of ${(state.scopes.bytes / 2 ** 20).toFixed(1)} MiB` : '');
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const folder = process.argv[2];
-  console.log(describe(storeState(folder)));
+  console.log(describe(storeState(folder, { scopes: true })));
   for (const line of lastOpen(folder)) console.log(`  ${line}`);
 }
