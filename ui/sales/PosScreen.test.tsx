@@ -38,9 +38,10 @@ describe('PosScreen', () => {
       { ...sale, date: new Date(Date.UTC(2026, 5, 1, 10)), totalAmount: 200 },
     ]);
     render(<PosScreen />);
-    const rows = screen.getByTestId('history-rows');
-    await waitFor(() => expect(within(rows).getAllByRole('row')).toHaveLength(4));
-    expect(within(rows).getAllByRole('row').map((row) => row.lastElementChild?.textContent)).toEqual(['200 Ar', '100 Ar', '400 Ar', '300 Ar']);
+    // The panel's rows replace its "Aucune vente trouvée" once the sales are read.
+    const rows = () => within(screen.getByTestId('history-rows')).getAllByRole('row');
+    await waitFor(() => expect(rows()).toHaveLength(4));
+    expect(rows().map((row) => row.lastElementChild?.textContent)).toEqual(['200 Ar', '100 Ar', '400 Ar', '300 Ar']);
   });
 
   it('offers nothing to sell while no shift is open', async () => {

@@ -1,18 +1,34 @@
-import { memo } from 'react';
+import { memo, useMemo, useState } from 'react';
 import { History, Search } from 'lucide-react';
-import { formatAriary, formatDateTime, type Sale } from '../store';
-import { saleCustomerLabel, salePaymentLabel, type ClientNames } from './history';
+import { formatAriary, formatDateTime, useCorpusSearch, type Sale, type StoreQueryState } from '../store';
+import { HISTORY_LIMIT, historyCorpus, saleCustomerLabel, salePaymentLabel, type ClientNames } from './history';
+
+type HistorySale = Sale & { id: number };
 
 interface SaleHistoryProps {
-  rows: readonly (Sale & { id: number })[];
+  /** Every sale in the history's order; empty while they load. */
+  sales: readonly HistorySale[];
+  /** The newest sales, read by the date index before every sale is in memory. */
+  newest: StoreQueryState<readonly HistorySale[]>;
   clientNames: ClientNames;
-  search: string;
-  onSearch: (text: string) => void;
-  onOpen: (sale: Sale & { id: number }) => void;
+  onOpen: (sale: HistorySale) => void;
 }
 
-/** The newest matching sales; a click reopens one into the cart. */
-export const SaleHistory = memo(function SaleHistory({ rows, clientNames, search, onSearch, onOpen }: SaleHistoryProps) {
+/**
+ * The newest matching sales; a click reopens one into the cart. The search is the panel's own:
+ * a keystroke draws the panel again, not the whole sale screen.
+ */
+export const SaleHistory = memo(function SaleHistory({ sales, newest, clientNames, onOpen }: SaleHistoryProps) {
+  const [search, setSearch] = useState('');
+  const needle = search.trim().toLowerCase();
+  // A search walks a few years of sales through their joined texts (see `historyCorpus`).
+  const searched = useCorpusSearch(historyCorpus, sales, needle, HISTORY_LIMIT, clientNames);
+  // Without a search: the newest sales; fewer dated sales than the rows shown, and the undated
+  // ones follow, once every sale is read.
+  const rows = useMemo(
+    () => searched ?? (newest.ready && (newest.value.length === HISTORY_LIMIT || sales.length === 0) ? newest.value : sales.slice(0, HISTORY_LIMIT)),
+    [searched, newest, sales],
+  );
   return (
     <section className="flex max-h-[14rem] min-h-0 flex-none flex-col overflow-hidden rounded-2xl border border-orange-200/80 bg-white shadow-sm">
       <div className="flex flex-wrap items-center gap-3 border-b border-orange-100 px-4 py-2.5">
@@ -25,7 +41,7 @@ export const SaleHistory = memo(function SaleHistory({ rows, clientNames, search
           <Search size={14} className="pointer-events-none absolute left-2.5 top-1/2 -translate-y-1/2 text-slate-400" aria-hidden="true" />
           <input
             value={search}
-            onChange={(event) => onSearch(event.target.value)}
+            onChange={(event) => setSearch(event.target.value)}
             placeholder="Recherche : date, montant, client, mode de paiement..."
             className="w-full rounded-lg border border-orange-200/80 bg-white py-1.5 pl-8 pr-3 text-xs text-orange-950 outline-none focus:border-orange-400 focus:ring-2 focus:ring-orange-100"
           />
