@@ -1,9 +1,16 @@
-import { memo, useMemo, useState } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import { History, Search } from 'lucide-react';
+import { WindowedRows } from '../lists/WindowedRows';
 import { formatAriary, formatDateTime, useCorpusSearch, type Sale, type StoreQueryState } from '../store';
 import { HISTORY_LIMIT, historyCorpus, saleCustomerLabel, salePaymentLabel, type ClientNames } from './history';
 
 type HistorySale = Sale & { id: number };
+
+// Every row has this height (texts stay on one line): the panel draws only the rows in its
+// scrolling box, so a keystroke lays out a dozen rows, not the eighty of the list.
+const ROW_HEIGHT = 29;
+const CELL = 'h-[29px] whitespace-nowrap px-4 py-0';
+const saleKey = (sale: HistorySale) => sale.id;
 
 interface SaleHistoryProps {
   /** Every sale in the history's order; empty while they load. */
@@ -28,6 +35,21 @@ export const SaleHistory = memo(function SaleHistory({ sales, newest, clientName
   const rows = useMemo(
     () => searched ?? (newest.ready && (newest.value.length === HISTORY_LIMIT || sales.length === 0) ? newest.value : sales.slice(0, HISTORY_LIMIT)),
     [searched, newest, sales],
+  );
+  const renderRow = useCallback(
+    (sale: HistorySale) => (
+      <tr
+        title="Cliquer pour rouvrir cette vente dans la facturation en cours"
+        onClick={() => onOpen(sale)}
+        className="cursor-pointer border-t border-orange-50 transition hover:bg-orange-50"
+      >
+        <td className={`${CELL} font-mono text-slate-600`}>{formatDateTime(sale.date)}</td>
+        <td className={`${CELL} font-semibold text-orange-950`}>{saleCustomerLabel(sale, clientNames)}</td>
+        <td className={`${CELL} text-slate-600`}>{salePaymentLabel(sale)}</td>
+        <td className={`${CELL} text-right font-mono font-bold text-orange-950`}>{formatAriary(sale.totalAmount)}</td>
+      </tr>
+    ),
+    [clientNames, onOpen],
   );
   return (
     <section className="flex max-h-[14rem] min-h-0 flex-none flex-col overflow-hidden rounded-2xl border border-orange-200/80 bg-white shadow-sm">
@@ -57,29 +79,17 @@ export const SaleHistory = memo(function SaleHistory({ sales, newest, clientName
               <th className="px-4 py-2 text-right">Montant</th>
             </tr>
           </thead>
-          <tbody data-testid="history-rows" className="divide-y divide-orange-50">
-            {rows.length === 0 ? (
+          {rows.length === 0 ? (
+            <tbody data-testid="history-rows">
               <tr>
                 <td colSpan={4} className="px-4 py-6 text-center text-slate-400">
                   Aucune vente trouvée
                 </td>
               </tr>
-            ) : (
-              rows.map((sale) => (
-                <tr
-                  key={sale.id}
-                  title="Cliquer pour rouvrir cette vente dans la facturation en cours"
-                  onClick={() => onOpen(sale)}
-                  className="cursor-pointer transition hover:bg-orange-50"
-                >
-                  <td className="px-4 py-1.5 font-mono text-slate-600">{formatDateTime(sale.date)}</td>
-                  <td className="px-4 py-1.5 font-semibold text-orange-950">{saleCustomerLabel(sale, clientNames)}</td>
-                  <td className="px-4 py-1.5 text-slate-600">{salePaymentLabel(sale)}</td>
-                  <td className="px-4 py-1.5 text-right font-mono font-bold text-orange-950">{formatAriary(sale.totalAmount)}</td>
-                </tr>
-              ))
-            )}
-          </tbody>
+            </tbody>
+          ) : (
+            <WindowedRows as="tbody" testId="history-rows" rows={rows} rowHeight={ROW_HEIGHT} rowKey={saleKey} renderRow={renderRow} />
+          )}
         </table>
       </div>
     </section>
