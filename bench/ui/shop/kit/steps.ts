@@ -79,6 +79,9 @@ export async function typeSearch<T>(screen: string, { search, steps, empty }: Pl
   let shown = empty;
   const longTasks = new LongTasks();
   const measure = `${search.measure}${when}`;
+  // The typing starts once what is on screen has been painted: no keystroke can come sooner, and
+  // the task that drew the screen is the tab switch's figure, not the typing's.
+  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   const longest = await profiled(`${screen}: ${measure}`, async () => {
     longTasks.start();
     for (const { query, bareMs, result } of steps) {
