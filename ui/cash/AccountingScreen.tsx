@@ -1,7 +1,7 @@
-import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useMemo, useRef, useState, type ReactNode } from 'react';
 import { PieChart, Plus, TrendingDown, TrendingUp } from 'lucide-react';
 import { SearchField } from '../forms/SearchField';
-import { formatAriary, joinClassNames, useIndexOrder, useUnindexedRows } from '../store';
+import { formatAriary, joinClassNames, useCorpusSearch, useIndexOrder, useUnindexedRows, type FinancialTransaction } from '../store';
 import { JournalEntryFormPanel } from './JournalEntryFormPanel';
 import { JournalTable } from './JournalTable';
 import {
@@ -10,11 +10,13 @@ import {
   JOURNAL_PERIODS,
   journalOrder,
   journalTotals,
-  prepareJournalSearch,
-  shownJournal,
+  filterJournal,
+  journalCorpus,
   type JournalEntryForm,
   type JournalPeriod,
 } from './journal';
+
+const NO_ENTRIES: readonly FinancialTransaction[] = [];
 
 /** The income and expense journal with its period switch, search, totals and manual entries. */
 export function AccountingScreen() {
@@ -27,13 +29,16 @@ export function AccountingScreen() {
   const [form, setForm] = useState<JournalEntryForm>(EMPTY_JOURNAL_FORM);
   const saving = useRef(false);
 
-  const entries = useMemo(() => (byDate && undated ? journalOrder(byDate, undated) : []), [byDate, undated]);
-  // The search texts of a few years of entries are made and joined in short slices once the
-  // screen shows, not at the first keystroke.
-  useEffect(() => prepareJournalSearch(entries), [entries]);
+  const entries = useMemo(() => (byDate && undated ? journalOrder(byDate, undated) : NO_ENTRIES), [byDate, undated]);
+  // Under "Tout" a search goes through the joined texts of the whole journal (see `journalCorpus`).
+  const needle = period === 'all' ? search.trim().toLowerCase() : '';
+  const searchedAll = useCorpusSearch(journalCorpus, entries, needle, Infinity, undefined);
   // The reference moment is when the list is worked out, so "Jour" drops yesterday's entries as
   // soon as anything makes it work the list out again after midnight.
-  const shown = useMemo(() => shownJournal(entries, period, search, new Date()).shown, [entries, period, search]);
+  const shown = useMemo(
+    () => (period === 'all' ? (searchedAll ?? entries) : filterJournal(entries, period, search, new Date())),
+    [entries, period, search, searchedAll],
+  );
   const totals = useMemo(() => journalTotals(shown), [shown]);
 
   const submit = async () => {

@@ -4,9 +4,8 @@ import {
   formatDateTime,
   isoDateText,
   searchText,
+  SearchCorpus,
   warmUpOrderWhenPreloaded,
-  warmUpWhenPreloaded,
-  searchCorpusOf,
   TransactionType,
   type FinancialTransaction,
   type SearchValue,
@@ -98,30 +97,15 @@ export function journalSearchValues(entry: FinancialTransaction): SearchValue[] 
 }
 
 // An entry's search text is its head (category, description, type, amount) and, after a space, its
-// dates, which are the costly part. The head is made apart and kept only until the whole text is.
-const heads = new WeakMap<FinancialTransaction, string>();
+// dates, which are the costly part.
 function headText(entry: FinancialTransaction): string {
-  let head = heads.get(entry);
-  if (head === undefined) {
-    head = searchText([entry.category, entry.description, entry.type, entry.amount]);
-    heads.set(entry, head);
-  }
-  return head;
+  return searchText([entry.category, entry.description, entry.type, entry.amount]);
 }
 
-const texts = new WeakMap<FinancialTransaction, string>();
-
-/** An entry's search text, worked out once per stored record. */
+/** An entry's search text: `journalSearchValues` as the search box compares them. */
 export function journalSearchText(entry: FinancialTransaction): string {
-  let text = texts.get(entry);
-  if (text === undefined) {
-    text = `${headText(entry)} ${searchText([formatDateTime(entry.date), isoDateText(entry.date)])}`;
-    texts.set(entry, text);
-    heads.delete(entry);
-  }
-  return text;
+  return `${headText(entry)} ${searchText([formatDateTime(entry.date), isoDateText(entry.date)])}`;
 }
-warmUpWhenPreloaded('financialTransactions', journalSearchText);
 
 // Everything the two dates of a search text are written with.
 const DATE_CHARACTERS = '0123456789/: -';
@@ -130,7 +114,7 @@ const DATE_CHARACTERS = '0123456789/: -';
  * The test of an entry against a search, as `matchesSearch` answers it over `journalSearchValues`.
  * A search holding a character that dates are never written with matches within the head, or
  * runs from the end of the head into the dates: only then are the dates of an entry written out,
- * so the first keystroke of a word does not format the dates of a few years of entries.
+ * so the first keystroke of a word does not format the dates of every entry of a period.
  */
 export function journalMatcher(search: string): (entry: FinancialTransaction) => boolean {
   const needle = search.trim().toLowerCase();
@@ -139,8 +123,6 @@ export function journalMatcher(search: string): (entry: FinancialTransaction) =>
   while (last >= 0 && DATE_CHARACTERS.includes(needle[last])) last -= 1;
   if (last < 0) return (entry) => journalSearchText(entry).includes(needle);
   return (entry) => {
-    const known = texts.get(entry);
-    if (known !== undefined) return known.includes(needle);
     const head = headText(entry);
     if (head.includes(needle)) return true;
     const joined = `${head} `;
@@ -186,15 +168,14 @@ export interface ShownJournal {
   shown: readonly FinancialTransaction[];
 }
 
-// Under "Tout" a search walks every entry of the journal: it goes through the joined texts.
-const journalCorpus = searchCorpusOf(journalSearchText);
-// The journal's order is made while the page is idle, not at the first visit of the tab.
-warmUpOrderWhenPreloaded('financialTransactions', 'date', 'desc');
+/** Under "Tout" a search walks every entry of the journal: it goes through their joined texts. */
+export const journalCorpus = new SearchCorpus<FinancialTransaction>({ text: journalSearchText });
 
-/** Joins the search texts of the journal's entries, in short slices, before the first search. */
-export function prepareJournalSearch(entries: readonly FinancialTransaction[]): () => void {
-  return journalCorpus.prepare(entries);
-}
+// The journal's order is made, and its texts joined, while the page is idle, not at the first
+// visit of the tab or its first search.
+warmUpOrderWhenPreloaded('financialTransactions', 'date', 'desc', ({ rows, unindexed }) => {
+  journalCorpus.prepareWhenIdle(journalOrder(rows, unindexed), undefined);
+});
 
 /**
  * `filterJournal`'s list; under "Tout", a search reads the joined texts of the whole journal
@@ -207,8 +188,7 @@ export function shownJournal(
   now: Date,
 ): ShownJournal {
   const needle = search.trim().toLowerCase();
-  const shown =
-    period === 'all' && needle !== '' ? journalCorpus.find(entries, needle, Infinity, journalMatcher(search)) : filterJournal(entries, period, search, now);
+  const shown = period === 'all' && needle !== '' ? journalCorpus.find(entries, needle, Infinity, undefined) : filterJournal(entries, period, search, now);
   return { entries, period, search, shown };
 }
 

@@ -75,10 +75,10 @@ export function WindowedRows<T>({
   const listRef = useRef<HTMLElement | null>(null);
   // Looked up again whenever the list's length changes (a list that grew may now make its box scroll).
   const scrollerRef = useRef<HTMLElement | null>(null);
-  const [range, setRange] = useState<VisibleRange>(() => ({
-    first: 0,
-    last: Math.min(rows.length, Math.ceil((typeof window === 'undefined' ? 800 : window.innerHeight) / rowHeight) + overscan),
-  }));
+  // No row is drawn before the list is measured: the layout effect below works out the rows in
+  // view before the first paint. A guess from the window's height drew, for a list lower on the
+  // page, rows that were taken out again at once, and each cost its style and layout.
+  const [range, setRange] = useState<VisibleRange>(() => ({ first: 0, last: 0 }));
 
   const update = useCallback(() => {
     const list = listRef.current;

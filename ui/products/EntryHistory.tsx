@@ -1,19 +1,9 @@
 import { History } from 'lucide-react';
-import { memo, useDeferredValue, useMemo, useRef, useState } from 'react';
+import { memo, useDeferredValue, useMemo, useState } from 'react';
 import { SearchField } from '../forms/SearchField';
-import { useSoonWarmUp } from '../lists/useSoonWarmUp';
 import { WindowedRows } from '../lists/WindowedRows';
-import { formatAriary, formatDateTime, formatPlainNumber, type Product, type StockMovement } from '../store';
-import {
-  entrySellPrice,
-  HISTORY_ROW_LIMIT,
-  historySearchText,
-  liveHistoryEntries,
-  nextSearchedList,
-  productUnitText,
-  type HistoryEntry,
-  type SearchedList,
-} from './productsView';
+import { formatAriary, formatDateTime, formatPlainNumber, useCorpusSearch, type Product, type StockMovement } from '../store';
+import { entryCorpus, entrySellPrice, HISTORY_ROW_LIMIT, liveHistoryEntries, productUnitText, type HistoryEntry } from './productsView';
 
 export interface EntryHistoryProps {
   /** All stock movements, latest date first; absent while they load. */
@@ -32,15 +22,10 @@ const HEADERS = ['Date entrée', 'Produit cosmétique', 'Quantité entrée', 'P.
 /** Every "IN" movement, one row per delivery or upward correction, newest first. */
 export function EntryHistory({ movements, products }: EntryHistoryProps) {
   const [search, setSearch] = useState('');
-  const deferredSearch = useDeferredValue(search);
+  const needle = useDeferredValue(search).trim().toLowerCase();
   const entries = useMemo(() => liveHistoryEntries(movements, products), [movements, products]);
-  // Search texts are worked out once per entry, in short slices once the screen shows, else at the first search.
-  useSoonWarmUp(entries, historySearchText);
-  const lastSearched = useRef<SearchedList<HistoryEntry> | undefined>(undefined);
-  const matching = useMemo(() => {
-    lastSearched.current = nextSearchedList(lastSearched.current, entries, historySearchText, deferredSearch);
-    return lastSearched.current.shown;
-  }, [entries, deferredSearch]);
+  // A search goes through the joined texts of the entries of a few years (see `entryCorpus`).
+  const matching = useCorpusSearch(entryCorpus, entries, needle, Infinity, undefined) ?? entries;
   const shown = useMemo(() => matching.slice(0, HISTORY_ROW_LIMIT), [matching]);
 
   return (

@@ -1,17 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { matchesSearch, ProductUnit, searchPredicate, searchText, type Product, type StockMovement } from '../store';
+import { CORPUS_BLOCK_ROWS, matchesSearch, ProductUnit, searchPredicate, searchText, type Product, type StockMovement } from '../store';
 import {
   catalogueSearchValues,
   catalogueTotals,
   catalogueSearchText,
   filterBySearch,
   historyEntries,
+  entryCorpus,
   historySearchText,
   historySearchValues,
   marginText,
-  nextSearchedList,
   stockWords,
-  type SearchedList,
 } from './productsView';
 import { productRecord } from './testDatabase';
 
@@ -99,21 +98,51 @@ describe('historyEntries', () => {
   });
 });
 
-describe('nextSearchedList', () => {
-  const items = ['Savon rose', 'Savon', 'Rose musquée', 'savonnette', 'Lait'];
-  const lower = (item: string) => item.toLowerCase();
-
-  it('answers at each keystroke what a search over every item answers', () => {
-    let last: SearchedList<string> | undefined;
-    for (const query of ['s', 'sa', 'sav', 'savon', 'savon ', 'savon r', 'savo', '', 'r', 'ro', 'lait', ' rose ']) {
-      last = nextSearchedList(last, items, lower, query);
-      expect(last.shown).toEqual(filterBySearch(items, lower, query));
-    }
+describe('entry history search', () => {
+  // Movements newest first over a few blocks of the joined texts: entries of four products, sales
+  // in between, some of a product that is not listed.
+  const move = (id: number, productId: number, type: StockMovement['type'], date: Date): StockMovement & { id: number } => ({
+    id, productId, type, date, quantityAdded: (id % 7) + 1, previousStock: 0, newStock: 1, costPriceAtTime: 100 * (id % 13),
+    ...(id % 3 === 0 ? { sellPriceAtTime: 1200 } : {}), comment: id % 5 === 0 ? 'Livraison Pot' : '',
   });
+  const at = (index: number) => new Date(Date.UTC(2026, 4, 31) - index * 3_600_000);
+  const all = Array.from({ length: 2 * CORPUS_BLOCK_ROWS + 300 }, (_, index) => {
+    const id = 3 * CORPUS_BLOCK_ROWS - index;
+    return move(id, (id % 5) + 1, id % 4 === 0 ? 'OUT' : 'IN', at(index));
+  });
+  const catalogue = (names: Record<number, string>) =>
+    Object.entries(names).map(([id, name]) => productRecord({ id: Number(id), name, buyPrice: 1200.5, unit: ProductUnit.OTHER, otherUnit: 'Pot' }));
+  const fresh = (movements: readonly StockMovement[], products: readonly Product[], query: string) =>
+    historyEntries(movements, products).filter((entry) => matchesSearch(query, historySearchValues(entry)));
+  const searched = (movements: readonly StockMovement[], products: readonly Product[], query: string) =>
+    entryCorpus.find(historyEntries(movements, products), query, Infinity, undefined);
 
-  it('looks at every item again once the list is a new one', () => {
-    const first = nextSearchedList(undefined, items, lower, 'savon');
-    const grown = ['Savon au lait', ...items];
-    expect(nextSearchedList(first, grown, lower, 'savon a').shown).toEqual(['Savon au lait']);
+  it('finds at each keystroke, through writes and catalogue changes, what testing every entry finds', () => {
+    let movements: readonly StockMovement[] = all;
+    let products = catalogue({ 1: 'Crème visage', 2: 'Savon', 3: 'Huile coco', 4: 'Lait' });
+    const steps: Array<[string, () => void]> = [
+      ['as loaded', () => undefined],
+      ['a sale: the stock of products changed, not their texts', () => {
+        movements = [move(80_000, 2, 'OUT', at(-1)), ...movements];
+        products = products.map((product) => ((product.id ?? 0) <= 2 ? { ...product, currentStock: product.currentStock - 1 } : product));
+      }],
+      ['a restock in front, its product changed', () => {
+        movements = [move(90_000, 3, 'IN', at(-1)), ...movements];
+        products = products.map((product) => (product.id === 3 ? { ...product, currentStock: 40, buyPrice: 1300 } : product));
+      }],
+      ['a product renamed', () => (products = products.map((product) => (product.id === 2 ? { ...product, name: 'Savon rose' } : product)))],
+      ['a product removed', () => (products = products.filter((product) => product.id !== 1))],
+      ['a listed product for the entries that had none', () => (products = [...products, ...catalogue({ 5: 'Crème mains' })])],
+      ['a movement whose date is no date', () => (movements = [...movements.slice(0, 10), { ...movements[10], date: 'hier' as never }, ...movements.slice(11)])],
+    ];
+    for (const [, change] of steps) {
+      change();
+      for (const word of ['crème 1', 'savon r', 'huile coco', 'livraison pot', '2026-05-3', '1.200 ar 1200']) {
+        for (let end = 1; end <= word.length; end += 1) {
+          const query = word.slice(0, end);
+          expect(searched(movements, products, query)).toEqual(fresh(movements, products, query));
+        }
+      }
+    }
   });
 });

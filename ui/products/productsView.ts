@@ -8,6 +8,7 @@ import {
   LOW_STOCK_THRESHOLD,
   type Product,
   perRecord,
+  SearchCorpus,
   searchPredicate,
   searchText,
   warmUpOrderWhenPreloaded,
@@ -89,17 +90,12 @@ export function entrySellPrice(entry: HistoryEntry): number {
   return entry.movement.sellPriceAtTime ?? entry.product.sellPrice;
 }
 
-// The costly part of an entry's search text, which depends on the movement alone: worked out in
-// idle moments once the movements are in memory (see the end of this module).
-const entryDateTexts = perRecord((movement: StockMovement) => [formatDateTime(movement.date), isoDateText(movement.date)] as const);
-
 export function historySearchValues({ movement, product }: HistoryEntry): SearchValue[] {
   const sellPrice = entrySellPrice({ movement, product });
-  const [dateTime, isoDay] = entryDateTexts(movement);
   return [
     product.name,
-    dateTime,
-    isoDay,
+    formatDateTime(movement.date),
+    isoDateText(movement.date),
     movement.quantityAdded,
     movement.costPriceAtTime,
     formatAriary(movement.costPriceAtTime),
@@ -154,8 +150,19 @@ function entryIn(movement: StockMovement, byId: ProductsById): HistoryEntry | un
 // The entries of a few years of movements are worked out block by block: after a write only the
 // blocks of the movements it touched are made again, and after a change to the catalogue each
 // block is only checked against it.
-const historyBlocks = new BlockDerivation<StockMovement, HistoryEntry, ProductsById>(entryIn, (movement, entry, byId) =>
-  movement.type !== 'IN' || movement.id === undefined ? entry === undefined : entry?.product === byId.get(movement.productId),
+const historyBlocks = new BlockDerivation<StockMovement, HistoryEntry, ProductsById>(
+  entryIn,
+  (movement, entry, byId) => (movement.type !== 'IN' || movement.id === undefined ? entry === undefined : entry?.product === byId.get(movement.productId)),
+  // A write to the stock changes a product or two: only the blocks holding their entries are looked at.
+  {
+    partOf: (movement) => (movement.type === 'IN' && movement.id !== undefined ? movement.productId : undefined),
+    changed: (before, after) => {
+      const ids = new Set<number>();
+      for (const [id, product] of after) if (before.get(id) !== product) ids.add(id);
+      for (const id of before.keys()) if (!after.has(id)) ids.add(id);
+      return ids;
+    },
+  },
 );
 
 /**
@@ -167,33 +174,49 @@ export function historyEntries(
   products: readonly Product[] | undefined,
 ): HistoryEntry[] {
   if (!movements || !products) return [];
-  const entries = historyBlocks.list(movements, productsById(products));
-  // Movements read newest first by date come in this order already; the sort is needed only
-  // when some do not (a date that is no date counts as time 0).
-  let ordered = true;
-  let last = Infinity;
-  for (let index = 0; ordered && index < entries.length; index += 1) {
-    const time = timeOf(entries[index].movement.date);
-    if (time > last || (time === last && entries[index].movement.id > entries[index - 1].movement.id)) ordered = false;
-    last = time;
+  const parts = historyBlocks.itemBlocks(movements, productsById(products));
+  const entries = ([] as HistoryEntry[]).concat(...parts);
+  return inOrder(parts) ? entries : sortedEntries(entries);
+}
+
+// Whether each block's entries are in the history's order, kept with the block's entries.
+const orderOfParts = new WeakMap<readonly HistoryEntry[], boolean>();
+
+const follows = (entry: HistoryEntry, next: HistoryEntry) => {
+  const [time, nextTime] = [timeOf(entry.movement.date), timeOf(next.movement.date)];
+  return nextTime < time || (nextTime === time && next.movement.id < entry.movement.id);
+};
+
+/**
+ * Whether the entries, block by block, are in the history's order. Movements read newest first by
+ * date come in it already; only some that do not (a date that is no date counts as time 0) need a
+ * sort. Each block is looked at once, and then only where it meets the next.
+ */
+function inOrder(parts: readonly (readonly HistoryEntry[])[]): boolean {
+  let last: HistoryEntry | undefined;
+  for (const part of parts) {
+    if (part.length === 0) continue;
+    let ordered = orderOfParts.get(part);
+    if (ordered === undefined) {
+      ordered = part.every((entry, index) => index === 0 || follows(part[index - 1], entry));
+      orderOfParts.set(part, ordered);
+    }
+    if (!ordered || (last && !follows(last, part[0]))) return false;
+    last = part[part.length - 1];
   }
-  if (ordered) return entries;
+  return true;
+}
+
+/** The entries in the history's order: latest date first, equal dates newest id first. */
+function sortedEntries(entries: HistoryEntry[]): HistoryEntry[] {
   const times = entries.map((entry) => timeOf(entry.movement.date));
   const order = entries.map((_, index) => index);
   order.sort((a, b) => times[b] - times[a] || entries[b].movement.id - entries[a].movement.id);
   return order.map((index) => entries[index]);
 }
 
-// An entry's search text is that of `historySearchValues`, put together from the texts of its
-// movement and of its product, each made once: after a write to the stock only the records it
-// touched make their texts again, and the movements' texts are made while the page is idle.
-const movementTexts = perRecord((movement: StockMovement) => ({
-  middle: searchText([...entryDateTexts(movement), movement.quantityAdded, movement.costPriceAtTime, formatAriary(movement.costPriceAtTime)]),
-  sell: movement.sellPriceAtTime === undefined || movement.sellPriceAtTime === null
-    ? undefined
-    : searchText([movement.sellPriceAtTime, formatAriary(movement.sellPriceAtTime)]),
-  comment: searchText([movement.comment ?? '']),
-}));
+// An entry's search text is put together from the texts of its movement and of its product;
+// those of the products (a few thousand, each shared by many entries) are made once per record.
 const productTexts = perRecord((product: Product) => ({
   name: searchText([product.name]),
   buy: searchText([product.buyPrice, formatAriary(product.buyPrice)]),
@@ -201,13 +224,31 @@ const productTexts = perRecord((product: Product) => ({
   unit: searchText([productUnitText(product)]),
 }));
 
-/** A history entry's search text, worked out once per entry. */
-export const historySearchText = perRecord((entry: HistoryEntry) => {
-  const movement = movementTexts(entry.movement);
-  const product = productTexts(entry.product);
-  // Joined into one flat text: a text put together with `+` is a chain of pieces that the first
-  // search over a few hundred thousand entries would have to copy into one, all in one task.
-  return [product.name, movement.middle, product.buy, movement.sell ?? product.sell, movement.comment, product.unit].join(' ');
+/** A history entry's search text: `historySearchValues` as the search box compares them. */
+export function historySearchText({ movement, product }: HistoryEntry): string {
+  const own = productTexts(product);
+  const sellPrice = movement.sellPriceAtTime;
+  return [
+    own.name,
+    searchText([formatDateTime(movement.date), isoDateText(movement.date), movement.quantityAdded, movement.costPriceAtTime, formatAriary(movement.costPriceAtTime)]),
+    own.buy,
+    sellPrice === undefined || sellPrice === null ? own.sell : searchText([sellPrice, formatAriary(sellPrice)]),
+    searchText([movement.comment ?? '']),
+    own.unit,
+  ].join(' ');
+}
+
+/**
+ * The entry history's joined search texts. An entry is known by its movement: after a change to
+ * the catalogue, only the entries whose product's texts it changed make their texts again.
+ */
+export const entryCorpus = new SearchCorpus<HistoryEntry>({
+  text: historySearchText,
+  keyOf: (entry) => entry.movement,
+  unchanged: (before, after) => {
+    const [was, now] = [productTexts(before.product), productTexts(after.product)];
+    return was.name === now.name && was.buy === now.buy && was.sell === now.sell && was.unit === now.unit;
+  },
 });
 
 // The screen is mounted again at each visit of its tab, while the shared lists stay the same
@@ -226,39 +267,17 @@ export function liveHistoryEntries(
   return lastEntries.entries;
 }
 
-/** A filtered list with what it was worked out from. */
-export interface SearchedList<T> {
-  items: readonly T[];
-  query: string;
-  shown: readonly T[];
-}
-
-/**
- * `filterBySearch`, from the last filtered list when it can: a query that holds the previous one
- * (the next keystroke of a word) finds only items that the previous one found, so only those are
- * looked at again.
- */
-export function nextSearchedList<T>(
-  previous: SearchedList<T> | undefined,
-  items: readonly T[],
-  textOf: (item: T) => string,
-  query: string,
-): SearchedList<T> {
-  const needle = query.trim().toLowerCase();
-  const before = previous?.query.trim().toLowerCase() ?? '';
-  const narrowing = previous !== undefined && previous.items === items && before !== '' && needle.includes(before);
-  return { items, query, shown: filterBySearch(narrowing ? previous.shown : items, textOf, query) };
-}
-
 /** A product's catalogue search text, worked out once per stored record. */
 export const catalogueSearchText = perRecord((product: Product) => searchText(catalogueSearchValues(product)));
 
 warmUpWhenPreloaded('products', catalogueSearchText);
 warmUpWhenPreloaded('products', productTexts);
-warmUpWhenPreloaded('stockMovements', (movement) => (movement.type === 'IN' ? movementTexts(movement) : undefined));
+// Once the movements are in memory, the history's entries and their joined texts are worked out
+// while the page is idle, so that the tab's first visit and its first search find them ready.
 warmUpOrderWhenPreloaded('stockMovements', 'date', 'desc', ({ rows }, held) => {
   const products = held('products');
-  if (products) historyBlocks.prepare(rows, productsById(products));
+  if (!products) return;
+  historyBlocks.prepare(rows, productsById(products), () => entryCorpus.prepareWhenIdle(liveHistoryEntries(rows, products), undefined));
 });
 
 /** The items whose search text holds the query, as `matchesSearch` answers it, in their order. */

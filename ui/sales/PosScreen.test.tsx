@@ -38,9 +38,35 @@ describe('PosScreen', () => {
       { ...sale, date: new Date(Date.UTC(2026, 5, 1, 10)), totalAmount: 200 },
     ]);
     render(<PosScreen />);
-    const rows = screen.getByTestId('history-rows');
-    await waitFor(() => expect(within(rows).getAllByRole('row')).toHaveLength(4));
-    expect(within(rows).getAllByRole('row').map((row) => row.lastElementChild?.textContent)).toEqual(['200 Ar', '100 Ar', '400 Ar', '300 Ar']);
+    // The panel's rows replace its "Aucune vente trouvée" once the sales are read.
+    const rows = () => within(screen.getByTestId('history-rows')).getAllByRole('row');
+    await waitFor(() => expect(rows()).toHaveLength(4));
+    expect(rows().map((row) => row.lastElementChild?.textContent)).toEqual(['200 Ar', '100 Ar', '400 Ar', '300 Ar']);
+  });
+
+  it('searches the whole history from its own field: the newest matches, and the newest sales again once cleared', async () => {
+    const user = userEvent.setup();
+    const sale = { totalProfit: 0, isSpecialCustomerProfit: false, isCredit: false, shiftId: 1 };
+    await db.sales.bulkAdd(
+      Array.from({ length: 200 }, (_, index) => ({
+        ...sale, date: new Date(Date.UTC(2026, 0, 1) + index * 3_600_000), totalAmount: 100 * (index + 1),
+        ...(index % 50 === 7 ? { paymentMethod: 'MOBILE_MONEY' as const, paymentRef: `MP${index}` } : { paymentMethod: 'ESPECE' as const }),
+      })),
+    );
+    render(<PosScreen />);
+    const listed = () => screen.getByTestId('history-rows');
+    await waitFor(() => expect(listed()).toHaveAttribute('data-row-count', '80'));
+    const field = screen.getByPlaceholderText('Recherche : date, montant, client, mode de paiement...');
+    await user.type(field, 'mobile');
+    await waitFor(() => expect(listed()).toHaveAttribute('data-row-count', '4'));
+    expect(within(listed()).getAllByRole('row').map((row) => row.lastElementChild?.textContent)).toEqual(['15.800 Ar', '10.800 Ar', '5.800 Ar', '800 Ar']);
+    await user.clear(field);
+    await user.type(field, 'mp57');
+    await waitFor(() => expect(within(listed()).getAllByRole('row')).toHaveLength(1));
+    expect(listed()).toHaveTextContent('MOBILE MONEY5.800 Ar');
+    await user.clear(field);
+    await waitFor(() => expect(listed()).toHaveAttribute('data-row-count', '80'));
+    expect(within(listed()).getAllByRole('row')[0]).toHaveTextContent('20.000 Ar');
   });
 
   it('offers nothing to sell while no shift is open', async () => {

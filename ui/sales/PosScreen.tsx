@@ -1,4 +1,4 @@
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { AlertTriangle, Search } from 'lucide-react';
 import { showMessage } from '../bridge/messages';
 import { clearDefaultInvoiceFormat, getDefaultInvoiceFormat, printInvoice } from '../documents';
@@ -8,7 +8,6 @@ import {
   useFirstRow,
   useIndexOrder,
   useIndexRange,
-  searchCorpusOf,
   useTableRows,
   useUnindexedRows,
   type Contact,
@@ -18,7 +17,7 @@ import {
 } from '../store';
 import { addToCart, cartTotals, decreaseCartLine, increaseCartLine, removeCartLine, vatRateOf, type Cart, type CartProduct } from './cart';
 import { CartLines } from './CartLines';
-import { filterHistory, HISTORY_LIMIT, historyOrder, historySearchTexts, liveClientNames, NEWEST_FIRST, SALE_DATES } from './history';
+import { historyOrder, liveClientNames, NEWEST_FIRST, SALE_DATES } from './history';
 import { canPost, postSale } from './postSale';
 import { ProductGrid, productTiles } from './ProductGrid';
 import { EMPTY_SALE_FIELDS, postedClientId, type SaleDraft, type SaleFields } from './saleDraft';
@@ -52,7 +51,6 @@ export function PosScreen() {
   const [cart, setCartState] = useState<Cart>([]);
   const [fields, setFields] = useState<SaleFields>(EMPTY_SALE_FIELDS);
   const [productSearch, setProductSearch] = useState('');
-  const [historySearch, setHistorySearch] = useState('');
   const [format, setFormat] = useState<InvoiceFormat>(() => getDefaultInvoiceFormat());
   const [remember, setRemember] = useState(false);
   const [successShown, setSuccessShown] = useState(false);
@@ -75,24 +73,6 @@ export function PosScreen() {
   const vatRate = vatRateOf(config);
   const totals = useMemo(() => cartTotals(cart, vatRate), [cart, vatRate]);
   const tiles = useMemo(() => productTiles(products, productSearch), [products, productSearch]);
-
-  const searchTexts = useMemo(() => historySearchTexts(clientNames), [clientNames]);
-  // A search walks a few years of sales: through their joined texts, joined in short slices once
-  // the screen shows (and kept while the sales and the clients stay the same).
-  const historyCorpus = useMemo(() => searchCorpusOf<(typeof sales)[number]>(searchTexts), [searchTexts]);
-  useEffect(() => historyCorpus.prepare(sales), [historyCorpus, sales]);
-  const historyQuery = useDeferredValue(historySearch);
-  const needle = historyQuery.trim().toLowerCase();
-  const historyRows = useMemo(
-    () =>
-      needle !== ''
-        ? historyCorpus.find(sales, needle, HISTORY_LIMIT, (sale) => searchTexts(sale).includes(needle))
-        : // Fewer dated sales than the rows shown: the undated ones follow, once every sale is read.
-          newestSales.ready && (newestSales.value.length === HISTORY_LIMIT || sales.length === 0)
-          ? newestSales.value
-          : filterHistory(sales, '', searchTexts),
-    [needle, historyCorpus, newestSales, sales, searchTexts],
-  );
 
   const changeFields = useCallback((change: Partial<SaleFields>) => setFields((current) => ({ ...current, ...change })), []);
 
@@ -195,7 +175,7 @@ export function PosScreen() {
         <div className="min-h-0 flex-1 overflow-y-auto pr-1 max-[900px]:flex-none max-[900px]:overflow-visible [@media(max-height:820px)]:flex-none [@media(max-height:820px)]:overflow-visible">
           <ProductGrid tiles={tiles} disabled={!openShift} onAdd={onAdd} />
         </div>
-        <SaleHistory rows={historyRows} clientNames={clientNames} search={historySearch} onSearch={setHistorySearch} onOpen={onOpenSale} />
+        <SaleHistory sales={sales} newest={newestSales} clientNames={clientNames} onOpen={onOpenSale} />
       </div>
 
       <aside className="flex w-80 flex-none flex-col gap-3 overflow-y-auto rounded-2xl border border-orange-200/80 bg-white p-4 shadow-sm max-[900px]:overflow-visible [@media(max-height:820px)]:overflow-visible">

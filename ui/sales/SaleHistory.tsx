@@ -1,18 +1,56 @@
-import { memo } from 'react';
+import { memo, useCallback, useMemo, useState } from 'react';
 import { History, Search } from 'lucide-react';
-import { formatAriary, formatDateTime, type Sale } from '../store';
-import { saleCustomerLabel, salePaymentLabel, type ClientNames } from './history';
+import { WindowedRows } from '../lists/WindowedRows';
+import { formatAriary, formatDateTime, useCorpusSearch, type Sale, type StoreQueryState } from '../store';
+import { HISTORY_LIMIT, historyCorpus, saleCustomerLabel, salePaymentLabel, type ClientNames } from './history';
+
+type HistorySale = Sale & { id: number };
+
+// Every row has this height (texts stay on one line): the panel draws only the rows in its
+// scrolling box, so a keystroke lays out a dozen rows, not the eighty of the list.
+const ROW_HEIGHT = 29;
+const CELL = 'h-[29px] whitespace-nowrap px-4 py-0';
+const saleKey = (sale: HistorySale) => sale.id;
 
 interface SaleHistoryProps {
-  rows: readonly (Sale & { id: number })[];
+  /** Every sale in the history's order; empty while they load. */
+  sales: readonly HistorySale[];
+  /** The newest sales, read by the date index before every sale is in memory. */
+  newest: StoreQueryState<readonly HistorySale[]>;
   clientNames: ClientNames;
-  search: string;
-  onSearch: (text: string) => void;
-  onOpen: (sale: Sale & { id: number }) => void;
+  onOpen: (sale: HistorySale) => void;
 }
 
-/** The newest matching sales; a click reopens one into the cart. */
-export const SaleHistory = memo(function SaleHistory({ rows, clientNames, search, onSearch, onOpen }: SaleHistoryProps) {
+/**
+ * The newest matching sales; a click reopens one into the cart. The search is the panel's own:
+ * a keystroke draws the panel again, not the whole sale screen.
+ */
+export const SaleHistory = memo(function SaleHistory({ sales, newest, clientNames, onOpen }: SaleHistoryProps) {
+  const [search, setSearch] = useState('');
+  const needle = search.trim().toLowerCase();
+  // A search walks a few years of sales through their joined texts (see `historyCorpus`).
+  const searched = useCorpusSearch(historyCorpus, sales, needle, HISTORY_LIMIT, clientNames);
+  // Without a search: the newest sales; fewer dated sales than the rows shown, and the undated
+  // ones follow, once every sale is read.
+  const rows = useMemo(
+    () => searched ?? (newest.ready && (newest.value.length === HISTORY_LIMIT || sales.length === 0) ? newest.value : sales.slice(0, HISTORY_LIMIT)),
+    [searched, newest, sales],
+  );
+  const renderRow = useCallback(
+    (sale: HistorySale) => (
+      <tr
+        title="Cliquer pour rouvrir cette vente dans la facturation en cours"
+        onClick={() => onOpen(sale)}
+        className="cursor-pointer border-t border-orange-50 transition hover:bg-orange-50"
+      >
+        <td className={`${CELL} font-mono text-slate-600`}>{formatDateTime(sale.date)}</td>
+        <td className={`${CELL} font-semibold text-orange-950`}>{saleCustomerLabel(sale, clientNames)}</td>
+        <td className={`${CELL} text-slate-600`}>{salePaymentLabel(sale)}</td>
+        <td className={`${CELL} text-right font-mono font-bold text-orange-950`}>{formatAriary(sale.totalAmount)}</td>
+      </tr>
+    ),
+    [clientNames, onOpen],
+  );
   return (
     <section className="flex max-h-[14rem] min-h-0 flex-none flex-col overflow-hidden rounded-2xl border border-orange-200/80 bg-white shadow-sm">
       <div className="flex flex-wrap items-center gap-3 border-b border-orange-100 px-4 py-2.5">
@@ -25,7 +63,7 @@ export const SaleHistory = memo(function SaleHistory({ rows, clientNames, search
           <Search size={14} className="pointer-events-none absolute left-2.5 top-1/2 -translate-y-1/2 text-slate-400" aria-hidden="true" />
           <input
             value={search}
-            onChange={(event) => onSearch(event.target.value)}
+            onChange={(event) => setSearch(event.target.value)}
             placeholder="Recherche : date, montant, client, mode de paiement..."
             className="w-full rounded-lg border border-orange-200/80 bg-white py-1.5 pl-8 pr-3 text-xs text-orange-950 outline-none focus:border-orange-400 focus:ring-2 focus:ring-orange-100"
           />
@@ -41,29 +79,17 @@ export const SaleHistory = memo(function SaleHistory({ rows, clientNames, search
               <th className="px-4 py-2 text-right">Montant</th>
             </tr>
           </thead>
-          <tbody data-testid="history-rows" className="divide-y divide-orange-50">
-            {rows.length === 0 ? (
+          {rows.length === 0 ? (
+            <tbody data-testid="history-rows">
               <tr>
                 <td colSpan={4} className="px-4 py-6 text-center text-slate-400">
                   Aucune vente trouvée
                 </td>
               </tr>
-            ) : (
-              rows.map((sale) => (
-                <tr
-                  key={sale.id}
-                  title="Cliquer pour rouvrir cette vente dans la facturation en cours"
-                  onClick={() => onOpen(sale)}
-                  className="cursor-pointer transition hover:bg-orange-50"
-                >
-                  <td className="px-4 py-1.5 font-mono text-slate-600">{formatDateTime(sale.date)}</td>
-                  <td className="px-4 py-1.5 font-semibold text-orange-950">{saleCustomerLabel(sale, clientNames)}</td>
-                  <td className="px-4 py-1.5 text-slate-600">{salePaymentLabel(sale)}</td>
-                  <td className="px-4 py-1.5 text-right font-mono font-bold text-orange-950">{formatAriary(sale.totalAmount)}</td>
-                </tr>
-              ))
-            )}
-          </tbody>
+            </tbody>
+          ) : (
+            <WindowedRows as="tbody" testId="history-rows" rows={rows} rowHeight={ROW_HEIGHT} rowKey={saleKey} renderRow={renderRow} />
+          )}
         </table>
       </div>
     </section>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import type { Sale } from '../store';
-import { clientNamesOf, filterHistory, historyOrder, historySearchTexts, saleCustomerLabel, salePaymentLabel } from './history';
+import { CORPUS_BLOCK_ROWS, type Contact, type Sale } from '../store';
+import { clientNamesOf, filterHistory, HISTORY_LIMIT, historyCorpus, historyOrder, historySearchTexts, liveClientNames, saleCustomerLabel, salePaymentLabel } from './history';
 
 const sale = (fields: Partial<Sale> = {}): Sale & { id: number } => ({
   id: 1, date: new Date('2026-05-31T10:00:00Z'), totalAmount: 12000, totalProfit: 0, isSpecialCustomerProfit: false,
@@ -71,5 +71,47 @@ describe('the history search', () => {
     expect(matches).toHaveLength(80);
     expect(matches.every((row) => row.totalAmount === 700)).toBe(true);
     expect(matches[0].id).toBe(200);
+  });
+});
+
+describe('the history search through the joined texts', () => {
+  const contact = (id: number, name: string, balance = 0): Contact => ({ id, name, type: 'CLIENT', balance });
+  const many = (count: number, from: number) =>
+    Array.from({ length: count }, (_, index) => {
+      const id = from - index;
+      return sale({
+        id, date: new Date(Date.UTC(2026, 4, 31) - index * 600_000), totalAmount: 500 * (id % 40),
+        ...(id % 9 === 0 ? { customerId: (id % 4) + 1 } : {}),
+        ...(id % 7 === 0 ? { paymentMethod: 'MOBILE_MONEY' as const, paymentRef: `MP${100_000 + id}` } : {}),
+      });
+    });
+
+  it('finds at each keystroke what testing every sale finds, through new sales and client list changes', () => {
+    let sales = many(2 * CORPUS_BLOCK_ROWS + 50, 3 * CORPUS_BLOCK_ROWS);
+    let contacts = [contact(1, 'Rasoa'), contact(2, 'Soa'), contact(3, 'Bema')];
+    const steps: Array<() => void> = [
+      () => undefined,
+      () => (sales = [...many(2, 9 * CORPUS_BLOCK_ROWS), ...sales]),
+      () => (contacts = contacts.map((client) => (client.id === 1 ? { ...client, balance: 5000 } : client))),
+      () => (contacts = contacts.map((client) => (client.id === 2 ? { ...client, name: 'Soanirina' } : client))),
+      () => (contacts = contacts.filter((client) => client.id !== 3)),
+    ];
+    for (const change of steps) {
+      change();
+      const names = liveClientNames(contacts);
+      for (const [word, limit] of [['soanirina', HISTORY_LIMIT], ['mp10012', Infinity], ['client enr', Infinity], ['2026-05-30 ', HISTORY_LIMIT]] as const) {
+        for (let end = 1; end <= word.length; end += 1) {
+          const needle = word.slice(0, end);
+          expect(historyCorpus.find(sales, needle, limit, names)).toEqual(filterHistory(sales, needle, historySearchTexts(names), limit));
+        }
+      }
+    }
+  });
+
+  it('keeps the same client names while only balances change', () => {
+    const contacts = [contact(1, 'Rasoa'), contact(2, 'Soa')];
+    const names = liveClientNames(contacts);
+    expect(liveClientNames(contacts.map((client) => ({ ...client, balance: 100 })))).toBe(names);
+    expect(liveClientNames([contact(1, 'Rasoa'), contact(2, 'Soanirina')]).get(2)).toBe('Soanirina');
   });
 });

@@ -5,11 +5,11 @@ import {
   formatDateTime,
   formatPlainNumber,
   isoDateText,
-  perRecord,
   PaymentMethod,
   ContactType,
+  SearchCorpus,
   WALK_IN_CUSTOMER_LABEL,
-  warmUpWhenPreloaded,
+  warmUpOrderWhenPreloaded,
   type Contact,
   type Sale,
 } from '../store';
@@ -47,18 +47,28 @@ export function clientNamesOf(clients: readonly Contact[]): ClientNames {
   return names;
 }
 
-// One name list per contact list, so that the screen opened again gets the same list, and with it
-// the same search texts (see `historySearchTexts`) and their joined blocks.
+// One name list per contact list, so that the screen opened again gets the same list; and the
+// same list again as long as the clients' names stay the same (a payment or a debt changes a
+// contact's balance, not the history's texts), so that the joined texts stay as they are.
 const namesByContacts = new WeakMap<readonly Contact[], ClientNames>();
+let lastNames: ClientNames | undefined;
 
 /** `clientNamesOf` the contacts of type "CLIENT" of a shared contact list, made once per list. */
 export function liveClientNames(contacts: readonly Contact[]): ClientNames {
   let names = namesByContacts.get(contacts);
   if (!names) {
     names = clientNamesOf(contacts.filter((contact) => contact.type === ContactType.CUSTOMER));
+    if (lastNames && sameNames(lastNames, names)) names = lastNames;
     namesByContacts.set(contacts, names);
+    lastNames = names;
   }
   return names;
+}
+
+function sameNames(a: ClientNames, b: ClientNames): boolean {
+  if (a.size !== b.size) return false;
+  for (const [id, name] of a) if (b.get(id) !== name) return false;
+  return true;
 }
 
 /** The client's name; "Client enregistré" for a client no longer in the list; the walk-in name otherwise. */
@@ -78,51 +88,37 @@ export function salePaymentLabel(sale: Sale): string {
 const searchText = (value: unknown): string =>
   typeof value === 'number' ? formatPlainNumber(value) : typeof value === 'string' ? value : '';
 
-// The texts of a sale that do not depend on the client list, lower-cased.
-const ownTextsOf = (sale: Sale) => ({
-  before: [formatDateTime(sale.date), isoDateText(sale.date), searchText(sale.totalAmount), formatAriary(sale.totalAmount)]
-    .join(' ')
-    .toLowerCase(),
-  after: [salePaymentLabel(sale), searchText(sale.paymentRef)].join(' ').toLowerCase(),
-});
-// Kept per record for the sales of a client only, whose whole text a new client list changes.
-const ownTexts = perRecord(ownTextsOf);
-
 const hasClient = (sale: Sale) => sale.customerId !== undefined && sale.customerId !== null;
 
-// The whole search text of a sale without a client of the list (most of them), which no client
-// list changes: worked out once per record, in idle moments once the sales are loaded.
-const walkInText = perRecord((sale: Sale) => {
-  const own = ownTextsOf(sale);
-  return `${own.before} ${saleCustomerLabel(sale, NO_CLIENTS).toLowerCase()} ${own.after}`;
-});
-const NO_CLIENTS: ClientNames = new Map();
-warmUpWhenPreloaded('sales', (sale) => (hasClient(sale) ? ownTexts(sale) : walkInText(sale)));
+/**
+ * The search text of a sale: its date and day, its total as a plain number and in Ariary, its
+ * client, its payment and its reference, joined by spaces and lower-cased.
+ */
+export function saleSearchText(sale: Sale, clientNames: ClientNames): string {
+  const total = sale.totalAmount;
+  return `${formatDateTime(sale.date)} ${isoDateText(sale.date)} ${searchText(total)} ${formatAriary(total)} ${saleCustomerLabel(sale, clientNames)} ${salePaymentLabel(sale)} ${searchText(sale.paymentRef)}`.toLowerCase();
+}
+
+/** `saleSearchText` for one client list. */
+export function historySearchTexts(clientNames: ClientNames): (sale: Sale) => string {
+  return (sale) => saleSearchText(sale, clientNames);
+}
 
 /**
- * The search text of each sale for one client list: its date and day, its total as a plain number
- * and in Ariary, its client, its payment and its reference, joined by spaces and lower-cased.
- * The same function for the same list; each sale's text is worked out once, when first needed.
+ * The history's joined search texts. A new client list changes only the texts of the sales of
+ * a client whose name it changes.
  */
-export function historySearchTexts(clientNames: ClientNames): (sale: Sale) => string {
-  let textOf = textsByClientList.get(clientNames);
-  if (!textOf) {
-    textOf = searchTextsFor(clientNames);
-    textsByClientList.set(clientNames, textOf);
-  }
-  return textOf;
-}
+export const historyCorpus = new SearchCorpus<Sale, ClientNames>({
+  text: saleSearchText,
+  unchanged: (_, sale, before, after) => !hasClient(sale) || before.get(sale.customerId!) === after.get(sale.customerId!),
+});
 
-// One text function per client list, so that a screen opened again finds the texts it had.
-const textsByClientList = new WeakMap<ClientNames, (sale: Sale) => string>();
-
-function searchTextsFor(clientNames: ClientNames): (sale: Sale) => string {
-  const withClient = perRecord((sale: Sale) => {
-    const own = ownTexts(sale);
-    return `${own.before} ${saleCustomerLabel(sale, clientNames).toLowerCase()} ${own.after}`;
-  });
-  return (sale) => (hasClient(sale) ? withClient(sale) : walkInText(sale));
-}
+// Once the sales are in memory, their texts are joined while the page is idle, so that the first
+// search of the history finds them ready.
+warmUpOrderWhenPreloaded('sales', 'date', 'desc', ({ rows, unindexed }, held) => {
+  const contacts = held('contacts');
+  if (contacts) historyCorpus.prepareWhenIdle(historyOrder(rows, unindexed), liveClientNames(contacts));
+});
 
 /**
  * The first `limit` sales (of a list newest first) whose search text holds the trimmed,

@@ -11,3 +11,4 @@ export * from './failures';
 export * from './money';
 export * from './searchCorpus';
 export * from './listBlocks';
+export * from './useCorpusSearch';

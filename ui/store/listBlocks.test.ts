@@ -22,15 +22,26 @@ const derive = (row: Row, owners: Owners) => {
 };
 const rebuilt = (rows: readonly Row[], owners: Owners) => rows.map((row) => derive(row, owners)).filter((item) => item !== undefined);
 
+// The owners each record depends on, and those that differ between two owner lists.
+const parts = {
+  partOf: (row: Row) => row.ownerId,
+  changed: (before: Owners, after: Owners) => new Set([...before.keys(), ...after.keys()].filter((id) => before.get(id) !== after.get(id))),
+};
+
 describe('BlockDerivation', () => {
-  it('answers what deriving every record again answers, through writes and catalogue changes', () => {
+  it.each([
+    ['testing each record', undefined],
+    ['looking only at the blocks of the owners changed', parts],
+  ])('answers what deriving every record again answers, through writes and catalogue changes, %s', (_, told) => {
     let derived = 0;
+    let tested = 0;
     const blocks = new BlockDerivation<Row, string, Owners>(
       (row, owners) => {
         derived += 1;
         return derive(row, owners);
       },
-      (row, item, owners) => item === derive(row, owners),
+      (row, item, owners) => ((tested += 1), item === derive(row, owners)),
+      told,
     );
     let owners = ownersOf(['a', 'b', 'c', 'd', 'e', 'f', 'g']);
     let rows = rowsOf(3 * LIST_BLOCK_ROWS + 17);
@@ -45,12 +56,21 @@ describe('BlockDerivation', () => {
       ['an owner removed', () => (owners = new Map([...owners].filter(([id]) => id !== 5))), 5],
       ['an owner that records point at added back', () => (owners = new Map([...owners, [5, { id: 5, name: 'revenu' }]])), 5],
       ['records appended at the end', () => (rows = [...rows, ...rowsOf(5, 200_000)])],
+      ['records of a new owner put in front', () => {
+        rows = [...rowsOf(3, 500_000).map((row) => ({ ...row, kind: 'in' as const, ownerId: 99 })), ...rows];
+        owners = new Map([...owners, [99, { id: 99, name: 'nouveau' }]]);
+      }, 99],
+      ['that owner renamed', () => (owners = new Map([...owners, [99, { id: 99, name: 'renommé 99' }]])), 99],
     ];
     for (const [, change, owner] of steps) {
       change();
       for (let write = 0; write < 3; write += 1) {
         derived = 0;
+        tested = 0;
         expect(blocks.list(rows, owners)).toEqual(rebuilt(rows, owners));
+        // Told which owners changed, only the blocks that hold their records are tested.
+        if (told && (write > 0 || owner === undefined)) expect(tested).toBe(0);
+        if (told && write === 0 && owner === 99) expect(tested).toBeLessThanOrEqual(LIST_BLOCK_ROWS);
         // Only the blocks around the change, and the records of the owner changed, are derived again.
         const owned = write === 0 && owner !== undefined ? rows.filter((row) => row.ownerId === owner).length : 0;
         expect(derived).toBeLessThanOrEqual(2 * LIST_BLOCK_ROWS + 8 + owned);

@@ -42,6 +42,21 @@ export function timed(act: () => void, shows: () => boolean, what: string, timeo
   });
 }
 
+/**
+ * Runs `step` under the engine's sampling profiler when the profiling run asks for it
+ * (profile.mjs sets `__benchProfile`); otherwise just runs it.
+ */
+export async function profiled<T>(name: string, step: () => Promise<T>): Promise<T> {
+  if (!(window as { __benchProfile?: boolean }).__benchProfile) return step();
+  const profiler = console as Console & { profile(name: string): void; profileEnd(name: string): void };
+  profiler.profile(name);
+  try {
+    return await step();
+  } finally {
+    profiler.profileEnd(name);
+  }
+}
+
 export function clickTab(tab: string): void {
   const button = document.querySelector<HTMLButtonElement>(`[data-tab="${tab}"]`);
   if (!button) throw new Error(`onglet ${tab} absent`);

@@ -1,10 +1,10 @@
 // The products tab: catalogue and entry history over 3,000 products and 400,000 movements.
 import { catalogueSearchValues, catalogueTotals, historyEntries, historySearchValues } from '../../../../../ui/products/productsView';
 import { compareByField } from '../../../../../ui/store/indexKeys';
-import { matchesSearch, type Product, type StockMovement } from '../../../../../ui/store';
+import { matchesSearch, searchText, type Product, type StockMovement } from '../../../../../ui/store';
 import type { Figure, ScreenBench } from '../bench';
 import { bare, button, byTestId, settle, text, timed, typeInto } from '../driver';
-import { scrolling, searchKeystrokes, tabSwitches, write } from '../steps';
+import { planSearch, RIGHT_AFTER_OPENING, scrolling, searchKeystrokes, tabSwitches, typeSearch, write, type Search } from '../steps';
 
 const shows = (products: number, entries: number) => () =>
   text('[data-testid="catalogue-count"]') === `${products} RÉFÉRENCES` && text('[data-testid="history-count"]') === `${entries} ENTRÉES` &&
@@ -55,11 +55,24 @@ export const productsBench: ScreenBench = {
     const movements = (tables.stockMovements as Array<StockMovement & { id: number }>).slice().sort(compareByField('date')).reverse();
     const screenPass = () => ({ totals: catalogueTotals(products), entries: historyEntries(movements, products).length });
     const { ms: bareMs, result } = bare(screenPass);
-    const figures = await tabSwitches('Produits', 'products', shows(products.length, result.entries), bareMs);
+    // Each entry's text as `matchesSearch` writes it, made once before any timing.
+    const entryTexts = historyEntries(movements, products).map((entry) => searchText(historySearchValues(entry)));
+    const historySearch: Search<number> = {
+      measure: 'entry history search',
+      field: () => document.querySelector<HTMLInputElement>('input[aria-label="Recherche historique des entrées"]')!,
+      query: 'huile coco',
+      expected: (query) => {
+        const needle = query.trim().toLowerCase();
+        return entryTexts.filter((text) => text.includes(needle)).length;
+      },
+      shows: (count) => text('[data-testid="history-count"]') === `${count} ENTRÉES`,
+    };
+    const historyPlan = planSearch(historySearch);
+    const figures = await tabSwitches('Produits', 'products', shows(products.length, result.entries), bareMs, 'dashboard',
+      () => typeSearch('Produits', historyPlan, RIGHT_AFTER_OPENING));
 
     figures.push(...(await purchaseOrderLines(products.length)));
     figures.push(await scrolling('Produits', 'catalogue', 'catalogue-rows'));
-    const entries = historyEntries(movements, products);
     figures.push(...(await searchKeystrokes('Produits', {
       measure: 'catalogue search',
       field: () => document.querySelector<HTMLInputElement>('input[aria-label="Recherche produits cosmétiques"]')!,
@@ -67,13 +80,7 @@ export const productsBench: ScreenBench = {
       expected: (query) => products.filter((product) => matchesSearch(query, catalogueSearchValues(product))).length,
       shows: (count) => text('[data-testid="catalogue-count"]') === `${count} RÉFÉRENCES`,
     })));
-    figures.push(...(await searchKeystrokes('Produits', {
-      measure: 'entry history search',
-      field: () => document.querySelector<HTMLInputElement>('input[aria-label="Recherche historique des entrées"]')!,
-      query: 'huile coco',
-      expected: (query) => entries.filter((entry) => matchesSearch(query, historySearchValues(entry))).length,
-      shows: (count) => text('[data-testid="history-count"]') === `${count} ENTRÉES`,
-    })));
+    figures.push(...(await searchKeystrokes('Produits', historySearch, historyPlan)));
 
     // A restock through the entry form: the catalogue and the history both show it.
     const restocked = products[41];

@@ -6,7 +6,7 @@ import { formatAriary, formatDateTime, formatInvoiceNumber } from '../../../../.
 import type { Contact, Product, Sale } from '../../../../../ui/store/types';
 import type { ScreenBench } from '../bench';
 import { bare, button, byTestId, input, settle } from '../driver';
-import { searchKeystrokes, tabSwitches, write } from '../steps';
+import { planSearch, RIGHT_AFTER_OPENING, searchKeystrokes, tabSwitches, typeSearch, write, type Search } from '../steps';
 
 type StoredSale = Sale & { id: number };
 
@@ -14,19 +14,31 @@ type StoredSale = Sale & { id: number };
 const tileCount = () => Number(byTestId('product-tiles')?.dataset.tileCount ?? 0);
 const historyCount = () => {
   const rows = byTestId('history-rows');
-  return rows?.textContent?.startsWith('Aucune vente') ? 0 : rows?.childElementCount ?? -1;
+  return rows?.textContent?.startsWith('Aucune vente') ? 0 : Number(rows?.dataset.rowCount ?? -1);
 };
 
 /**
  * The history's rows as the screen writes them, one text per row: a keystroke that changes the
  * rows but not their number is told apart, and a list still showing the last query's rows is not
- * taken for the new one.
+ * taken for the new one. The panel draws the rows in its box (from the first, as the benchmark
+ * never scrolls it) and tells how many its list holds.
  */
 const historyTexts = (sales: readonly StoredSale[], names: ClientNames): string[] =>
   sales.length === 0
     ? ['Aucune vente trouvée']
     : sales.map((sale) => `${formatDateTime(sale.date)}${saleCustomerLabel(sale, names)}${salePaymentLabel(sale)}${formatAriary(sale.totalAmount)}`);
-const shownHistory = () => [...(byTestId('history-rows')?.children ?? [])].map((row) => row.textContent ?? '');
+const drawnHistory = () => [...(byTestId('history-rows')?.children ?? [])].filter((row) => !row.hasAttribute('aria-hidden')).map((row) => row.textContent ?? '');
+const showsHistory = (rows: readonly string[]) => {
+  const drawn = drawnHistory();
+  if (rows.length === 1 && rows[0] === 'Aucune vente trouvée') return historyCount() === 0 && drawn[0] === rows[0];
+  return historyCount() === rows.length && drawn.length > 0 && JSON.stringify(drawn) === JSON.stringify(rows.slice(0, drawn.length));
+};
+
+/** Scrolls the history, below the tiles, into view, as the user does before searching it. */
+async function revealHistory(): Promise<void> {
+  input('Recherche : date, montant, client, mode de paiement...').closest('section')!.scrollIntoView({ block: 'end' });
+  for (let frame = 0; frame < 2; frame += 1) await new Promise((resolve) => requestAnimationFrame(resolve));
+}
 
 /** Puts one unit of the first product in stock into the cart. */
 export async function addFirstTile(): Promise<void> {
@@ -54,7 +66,19 @@ export const salesBench: ScreenBench = {
     const texts = (_sale: StoredSale, index: number) => textList[index];
     const screenPass = () => ({ tiles: productTiles(products, '').length, history: filterHistory(sales, '', texts).length });
     const { ms, result } = bare(screenPass);
-    const figures = await tabSwitches('Vente rapide', 'pos', () => tileCount() === result.tiles && historyCount() === result.history, ms);
+    const history: Search<string[]> = {
+      measure: 'sales history search',
+      field: () => input('Recherche : date, montant, client, mode de paiement...'),
+      query: 'mp123456',
+      expected: (query) => historyTexts(filterHistory(sales, query, texts, HISTORY_LIMIT), names),
+      shows: showsHistory,
+    };
+    const historyPlan = planSearch(history);
+    const figures = await tabSwitches('Vente rapide', 'pos', () => tileCount() === result.tiles && historyCount() === result.history, ms, 'dashboard',
+      async () => {
+        await revealHistory();
+        return typeSearch('Vente rapide', historyPlan, RIGHT_AFTER_OPENING);
+      });
     figures.push(...(await searchKeystrokes('Vente rapide', {
       measure: 'product search',
       field: () => input('Chercher produit cosmétique...'),
@@ -62,13 +86,8 @@ export const salesBench: ScreenBench = {
       expected: (query) => productTiles(products, query).length,
       shows: (count) => tileCount() === count,
     })));
-    figures.push(...(await searchKeystrokes('Vente rapide', {
-      measure: 'sales history search',
-      field: () => input('Recherche : date, montant, client, mode de paiement...'),
-      query: 'mp123456',
-      expected: (query) => historyTexts(filterHistory(sales, query, texts, HISTORY_LIMIT), names),
-      shows: (rows) => JSON.stringify(shownHistory()) === JSON.stringify(rows),
-    })));
+    await revealHistory();
+    figures.push(...(await searchKeystrokes('Vente rapide', history, historyPlan)));
     // A cash sale of one unit, to the success screen with its invoice number.
     const nextId = sales.reduce((highest, sale) => Math.max(highest, sale.id), 0) + 1;
     await addFirstTile();
