@@ -7,9 +7,11 @@ import { HISTORY_LIMIT, historyCorpus, saleCustomerLabel, salePaymentLabel, type
 type HistorySale = Sale & { id: number };
 
 // Every row has this height (texts stay on one line): the panel draws only the rows in its
-// scrolling box, so a keystroke lays out a dozen rows, not the eighty of the list.
+// scrolling box, so a keystroke lays out a dozen rows, not the eighty of the list. The columns
+// have fixed widths and the client takes what is left, cut with an ellipsis: a long name must not
+// push the payment and the amount out of the panel.
 const ROW_HEIGHT = 29;
-const CELL = 'h-[29px] whitespace-nowrap px-4 py-0';
+const CELL = 'h-[29px] truncate px-4 py-0';
 const saleKey = (sale: HistorySale) => sale.id;
 
 interface SaleHistoryProps {
@@ -70,7 +72,13 @@ export const SaleHistory = memo(function SaleHistory({ sales, newest, clientName
         </label>
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto">
-        <table className="w-full text-left text-xs">
+        <table className="w-full table-fixed text-left text-xs">
+          <colgroup>
+            <col className="w-[9.5rem]" />
+            <col />
+            <col className="w-[8rem]" />
+            <col className="w-[9rem]" />
+          </colgroup>
           <thead className="sticky top-0 bg-orange-50 text-[10px] font-bold uppercase tracking-wider text-orange-900/70">
             <tr>
               <th className="px-4 py-2">Date</th>
