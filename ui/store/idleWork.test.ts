@@ -4,10 +4,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 // of a row moves the page's clock on by 0.01 ms.
 let clock = 0;
 let waiting: Array<{ run: (deadline: IdleDeadline) => void; timeout: number | undefined }> = [];
-const runIdle = (offeredMs: number) => {
+const runIdle = (offeredMs: number, didTimeout = false) => {
   const [next, ...rest] = waiting;
   waiting = rest;
-  next.run({ didTimeout: false, timeRemaining: () => offeredMs });
+  next.run({ didTimeout, timeRemaining: () => offeredMs });
 };
 
 async function loadIdleWork() {
@@ -69,5 +69,22 @@ describe('idle work', () => {
     expect(steps).toEqual([2, 2, 2]);
     expect(waiting).toHaveLength(0);
     expect(stopped).not.toHaveBeenCalled();
+  });
+
+  it('holds a slice whose wait ran out while the user is at work on the page, until the user stops', async () => {
+    const { walkWhenIdle } = await loadIdleWork();
+    const { lastUserInput } = await import('./userInput');
+    lastUserInput();
+    const visit = vi.fn();
+    walkWhenIdle([1, 2, 3], visit);
+    clock = 1_000;
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }));
+    clock = 1_200;
+    runIdle(0, true);
+    expect(visit).not.toHaveBeenCalled();
+    expect(waiting).toHaveLength(1);
+    clock = 1_600;
+    runIdle(0, true);
+    expect(visit).toHaveBeenCalledTimes(3);
   });
 });

@@ -1,23 +1,31 @@
+import { userIsActive } from './userInput';
+
 // Work done in the page's idle moments, a few milliseconds at a time, so that a keystroke or a
 // scroll arriving meanwhile waits at most about one slice. Every piece of such work of the page
 // (an index put in order, a screen's search texts worked out) shares one queue, taken in turn.
 const SLICE_MS = 8;
 // How long the queue may wait for an idle moment. While the page is busy for seconds on end (the
 // tables loading at start, a screen that renders often) it gets none, and what the slices prepare
-// would not be ready for minutes; one slice then runs anyway. Being one queue, however many works
-// are pending, a busy page gives them at most one slice in each such wait.
+// would not be ready for minutes; one slice then runs anyway, unless the user is at work on the
+// page (the slice waits for a real idle moment then). Being one queue, however many works are
+// pending, a busy page gives them at most one slice in each such wait.
 const LONGEST_WAIT_MS = 100;
 
 // An idle period of the engine may last up to 50 ms, but an input that arrives during it waits for
 // the slice that took it: a slice never works longer than SLICE_MS (at least one batch of one
 // work), and takes the next idle moment for the rest.
-type Schedule = (callback: (budgetMs: number) => void) => number;
+// `null`: the wait ran out while the user is at work on the page; the slice is asked for again.
+type Schedule = (callback: (budgetMs: number | null) => void) => number;
 const whenIdle: Schedule =
   typeof requestIdleCallback === 'function'
     ? (callback) =>
-        requestIdleCallback((deadline) => callback(deadline.didTimeout ? SLICE_MS : Math.min(SLICE_MS, deadline.timeRemaining())), {
-          timeout: LONGEST_WAIT_MS,
-        })
+        requestIdleCallback(
+          (deadline) => {
+            if (!deadline.didTimeout) callback(Math.min(SLICE_MS, deadline.timeRemaining()));
+            else callback(userIsActive() ? null : SLICE_MS);
+          },
+          { timeout: LONGEST_WAIT_MS },
+        )
     : (callback) => setTimeout(() => callback(SLICE_MS), 1) as unknown as number;
 const cancelIdle = (handle: number) =>
   typeof cancelIdleCallback === 'function' ? cancelIdleCallback(handle) : clearTimeout(handle);
@@ -38,8 +46,12 @@ function request(): void {
   if (pending === 0 && queue.size > 0) pending = whenIdle(runSlice);
 }
 
-function runSlice(budgetMs: number): void {
+function runSlice(budgetMs: number | null): void {
   pending = 0;
+  if (budgetMs === null) {
+    request();
+    return;
+  }
   const until = performance.now() + budgetMs;
   for (const entry of [...queue]) {
     if (entry.stopped) continue;

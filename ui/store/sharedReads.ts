@@ -5,7 +5,7 @@ import { subscribeToChanges, type ChangeFeedListener, type CommittedChanges } fr
 import { IndexView } from './indexView';
 import { DirectRange, ViewRange, type RangeAsked, type RangeStore } from './rangeRead';
 import { TableSnapshot, type ScreenReads } from './tableSnapshot';
-import { lastUserInput } from './userInput';
+import { INPUT_QUIET_MS, lastUserInput } from './userInput';
 
 export class SharedReads implements ChangeFeedListener, ScreenReads {
   private readonly tables = new Map<string, TableSnapshot>();
@@ -142,9 +142,6 @@ export class SharedReads implements ChangeFeedListener, ScreenReads {
     });
   }
 }
-
-// How long after the user's last input background loads wait.
-const INPUT_QUIET_MS = 500;
 
 function viewKey(table: string, field: string): string {
   return `${table}\u0000${field}`;

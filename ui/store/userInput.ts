@@ -2,6 +2,9 @@
 // background work that must give way to what the user is waiting for.
 const USER_INPUTS = ['pointerdown', 'click', 'keydown', 'input', 'wheel'] as const;
 
+/** How long after the user's last input background work holds back what it could do later. */
+export const INPUT_QUIET_MS = 500;
+
 let lastInput = -Infinity;
 let listening = false;
 
@@ -13,4 +16,9 @@ export function lastUserInput(): number {
     for (const type of USER_INPUTS) window.addEventListener(type, noted, { capture: true, passive: true });
   }
   return lastInput;
+}
+
+/** Whether the user did something to the page within the last `INPUT_QUIET_MS`. */
+export function userIsActive(): boolean {
+  return performance.now() - lastUserInput() < INPUT_QUIET_MS;
 }
