@@ -71,20 +71,31 @@ describe('idle work', () => {
     expect(stopped).not.toHaveBeenCalled();
   });
 
-  it('holds a slice whose wait ran out while the user is at work on the page, until the user stops', async () => {
-    const { walkWhenIdle } = await loadIdleWork();
+  it('keeps a work of long steps out of the slices forced in while the user is at work on the page', async () => {
+    const { sliced, walkWhenIdle } = await loadIdleWork();
     const { lastUserInput } = await import('./userInput');
     lastUserInput();
+    let longSteps = 0;
+    sliced(() => {
+      longSteps += 1;
+      clock += 50;
+      return true;
+    });
+    runIdle(50);
+    expect(longSteps).toBe(1);
     const visit = vi.fn();
     walkWhenIdle([1, 2, 3], visit);
-    clock = 1_000;
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }));
-    clock = 1_200;
-    runIdle(0, true);
-    expect(visit).not.toHaveBeenCalled();
-    expect(waiting).toHaveLength(1);
-    clock = 1_600;
+    clock += 100;
+    // The wait ran out while the user types: the short work runs, the long one waits.
     runIdle(0, true);
     expect(visit).toHaveBeenCalledTimes(3);
+    expect(longSteps).toBe(1);
+    // In a real idle moment, or once the user has stopped, it goes on.
+    runIdle(50);
+    expect(longSteps).toBe(2);
+    clock += 600;
+    runIdle(0, true);
+    expect(longSteps).toBe(3);
   });
 });

@@ -6,27 +6,25 @@ import { userIsActive } from './userInput';
 const SLICE_MS = 8;
 // How long the queue may wait for an idle moment. While the page is busy for seconds on end (the
 // tables loading at start, a screen that renders often) it gets none, and what the slices prepare
-// would not be ready for minutes; one slice then runs anyway, unless the user is at work on the
-// page (the slice waits for a real idle moment then). Being one queue, however many works are
-// pending, a busy page gives them at most one slice in each such wait.
+// (an index put in order for a screen's ranges) would not be ready for minutes; one slice then
+// runs anyway. Being one queue, however many works are pending, a busy page gives them at most one
+// slice in each such wait.
 const LONGEST_WAIT_MS = 100;
+// A work whose last slice ran this much over its budget (one step of it is long) is not forced in
+// while the user is at work on the page: it waits for a real idle moment, or for the user to stop.
+const LONG_STEP_MS = 4 * SLICE_MS;
 
 // An idle period of the engine may last up to 50 ms, but an input that arrives during it waits for
 // the slice that took it: a slice never works longer than SLICE_MS (at least one batch of one
 // work), and takes the next idle moment for the rest.
-// `null`: the wait ran out while the user is at work on the page; the slice is asked for again.
-type Schedule = (callback: (budgetMs: number | null) => void) => number;
-const whenIdle: Schedule =
+type Slice = (budgetMs: number, forced: boolean) => void;
+const whenIdle: (slice: Slice) => number =
   typeof requestIdleCallback === 'function'
-    ? (callback) =>
-        requestIdleCallback(
-          (deadline) => {
-            if (!deadline.didTimeout) callback(Math.min(SLICE_MS, deadline.timeRemaining()));
-            else callback(userIsActive() ? null : SLICE_MS);
-          },
-          { timeout: LONGEST_WAIT_MS },
-        )
-    : (callback) => setTimeout(() => callback(SLICE_MS), 1) as unknown as number;
+    ? (slice) =>
+        requestIdleCallback((deadline) => slice(deadline.didTimeout ? SLICE_MS : Math.min(SLICE_MS, deadline.timeRemaining()), deadline.didTimeout), {
+          timeout: LONGEST_WAIT_MS,
+        })
+    : (slice) => setTimeout(() => slice(SLICE_MS, false), 1) as unknown as number;
 const cancelIdle = (handle: number) =>
   typeof cancelIdleCallback === 'function' ? cancelIdleCallback(handle) : clearTimeout(handle);
 
@@ -36,6 +34,8 @@ type Work = (until: number) => boolean;
 interface Queued {
   work: Work;
   stopped: boolean;
+  /** Its last slice went LONG_STEP_MS over the budget. */
+  long: boolean;
 }
 
 // In turn: the work that had the last slice goes to the end of the queue.
@@ -46,25 +46,24 @@ function request(): void {
   if (pending === 0 && queue.size > 0) pending = whenIdle(runSlice);
 }
 
-function runSlice(budgetMs: number | null): void {
+function runSlice(budgetMs: number, forced: boolean): void {
   pending = 0;
-  if (budgetMs === null) {
-    request();
-    return;
-  }
+  const holdLong = forced && userIsActive();
   const until = performance.now() + budgetMs;
   for (const entry of [...queue]) {
-    if (entry.stopped) continue;
+    if (entry.stopped || (holdLong && entry.long)) continue;
     queue.delete(entry);
+    const more = entry.work(until);
+    entry.long = performance.now() - until > LONG_STEP_MS;
     // A work stopped from inside its own slice stays out.
-    if (entry.work(until) && !entry.stopped) queue.add(entry);
+    if (more && !entry.stopped) queue.add(entry);
     if (performance.now() >= until) break;
   }
   request();
 }
 
 function enqueue(work: Work): () => void {
-  const entry: Queued = { work, stopped: false };
+  const entry: Queued = { work, stopped: false, long: false };
   queue.add(entry);
   request();
   return () => {
