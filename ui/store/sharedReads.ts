@@ -18,6 +18,7 @@ export class SharedReads implements ChangeFeedListener, ScreenReads {
 
   constructor(private readonly database: Dexie) {
     subscribeToChanges(database, this);
+    // The user's inputs are followed from the start, so that the first click already counts.
     lastUserInput();
   }
 
