@@ -1,0 +1,15 @@
+import { invoke } from './host/core';
+import { isDesktopShell } from './shell';
+
+/** Only the desktop shell can put the web engine's store on the disk; a plain browser has no host. */
+export function canFlushStore(): boolean {
+  return isDesktopShell();
+}
+
+/**
+ * Has the shell put every log of the web engine's stores on the disk, older logs first, with
+ * what the engine has written to them so far. Rejects with the host's text when it could not.
+ */
+export async function flushStoreToDisk(): Promise<void> {
+  await invoke('plugin:webview|flush_store');
+}
