@@ -33,13 +33,13 @@ interface WriteCase {
   write: (database: ShopDatabase, id: number) => Promise<unknown>;
 }
 
-const contact = (d: ShopDatabase) => d.contacts.add({ name: 'Rakoto', type: ContactType.CLIENT, phone: '', address: '', balance: 0 }) as Promise<number>;
+const contact = (d: ShopDatabase) => d.contacts.add({ name: 'Rakoto', type: ContactType.CUSTOMER, phone: '', address: '', balance: 0 }) as Promise<number>;
 const staff = (d: ShopDatabase) => d.personnel.add({ ...member, createdAt: new Date() }) as Promise<number>;
 
 it.each<[string, WriteCase]>([
   ['a journal entry', { write: (d) => addFinancialTransaction({ type: TransactionType.EXPENSE, amount: '1500', category: 'Loyer', description: '' }, d) }],
   ['the shop configuration', { write: (d) => saveShopConfig({ ...EMPTY_CONFIG_FORM, shopName: 'Boutique' }, undefined, d) }],
-  ['a new contact', { write: (d) => saveContact({ name: 'Rakoto', type: ContactType.CLIENT, phone: '', address: '' }, null, d) }],
+  ['a new contact', { write: (d) => saveContact({ name: 'Rakoto', type: ContactType.CUSTOMER, phone: '', address: '' }, null, d) }],
   ['a contact deleted', { seed: contact, write: (d, id) => deleteContact(id, d) }],
   ['a new staff member', { write: (d) => savePersonnelMember(member, undefined, d) }],
   ['a staff member edited', { seed: staff, write: (d, id) => savePersonnelMember({ ...member, lastName: 'Rasoa' }, { ...member, id, createdAt: new Date() }, d) }],
