@@ -124,22 +124,21 @@ export function saleStartsUnsynced(events: FileEvent[], orders: SaleOrder[]): nu
 }
 
 /**
- * Sales whose postings wrote to two logs: the log writes after the page heard of the sale
- * before, up to its own acknowledgement, touched more than one log (the engine started a new log
- * inside the posting's transaction, or at its commit).
+ * The logs the engine started while the log before still held writes that no sync had put on
+ * the disk, as "<old log> → <new log>": a transaction went on in the new log, and its start is
+ * only in the system's cache until that old log is synced.
  */
-export function salesOverTwoLogs(events: FileEvent[]): number[] {
-  const spread: number[] = [];
-  let files = new Set<string>();
+export function logsStartedOverUnsyncedOnes(events: FileEvent[]): string[] {
+  const dirty = new Set<string>();
+  const started: string[] = [];
   for (const event of events) {
-    if (event.kind === 'write' && event.file.endsWith('.log')) files.add(event.file);
-    if (event.kind !== 'stderr') continue;
-    const match = ACK.exec(event.text);
-    if (!match) continue;
-    if (files.size > 1) spread.push(Number(match[1]));
-    files = new Set();
+    if (event.kind === 'write' && event.file.endsWith('.log')) dirty.add(event.file);
+    else if ((event.kind === 'sync' || event.kind === 'unlink') && dirty.has(event.file)) dirty.delete(event.file);
+    else if (event.kind === 'create' && event.file.endsWith('.log') && dirty.size > 0) {
+      started.push(`${[...dirty].map((file) => path.basename(file)).join(', ')} → ${path.basename(event.file)}`);
+    }
   }
-  return spread;
+  return started;
 }
 
 export interface OrderFigures {
@@ -161,7 +160,7 @@ export function orderFigures(events: FileEvent[], holdUs: number): OrderFigures 
   const syncTimes = events.filter((event): event is SyncEvent => event.kind === 'sync').map((sync) => sync.at - sync.started).sort((a, b) => a - b);
   const early = synced.filter((order) => order.ack < order.sync.at).map((order) => order.saleId);
   const startsUnsynced = saleStartsUnsynced(events, orders);
-  const overTwoLogs = salesOverTwoLogs(events);
+  const overUnsynced = logsStartedOverUnsyncedOnes(events);
   const logs = new Set(events.filter((event) => event.kind === 'write' && event.file.endsWith('.log')).map((event) => (event.kind === 'write' ? event.file : '')));
   const calls = [...new Set(synced.map((order) => order.sync.call))].join(', ');
   return {
@@ -171,7 +170,7 @@ export function orderFigures(events: FileEvent[], holdUs: number): OrderFigures 
     shortestGap: gaps[0] ?? Number.NaN,
     lines: [
       `order: ${orders.length} acknowledged sales, ${synced.length} found in a synced log write (${calls}), ${orders.length - synced.length} without one, ${early.length} told before their sync returned`,
-      `order: ${logs.size} store logs written, ${overTwoLogs.length} sales posted over two logs${overTwoLogs.length > 0 ? ` (${overTwoLogs.join(' ')})` : ''}; ${startsUnsynced.length} sales told while a log write from before their sync was not yet on the disk${startsUnsynced.length > 0 ? ` (${startsUnsynced.join(' ')})` : ''}`,
+      `order: ${logs.size} store logs written, ${overUnsynced.length} started while the log before held writes not yet synced${overUnsynced.length > 0 ? ` (${overUnsynced.join('; ')})` : ''}; ${startsUnsynced.length} sales told while a log write from before their sync was not yet on the disk${startsUnsynced.length > 0 ? ` (${startsUnsynced.join(' ')})` : ''}`,
       `order: every sync held ${ms(holdUs / 1e6)} by the tracer; from a sale's sync returning to the page's line: min ${ms(gaps[0])}, median ${ms(quantile(gaps, 0.5))}, max ${ms(gaps[gaps.length - 1])}; the sync calls themselves: median ${ms(quantile(syncTimes, 0.5))}, max ${ms(syncTimes[syncTimes.length - 1])}`,
     ],
   };
