@@ -15,8 +15,7 @@ import { db as defaultDb, type ShopDatabase, type TableName } from './db';
  *
  * A flush that fails is logged and the commit goes ahead: the transaction then has the engine's
  * own sync at its commit, as it always had (durable but in that rare two-log case), whereas
- * failing it would refuse every sale of a shop whose disk answers the flush badly, or undo one
- * already shown to the cashier as being saved.
+ * failing it would undo, and refuse, every sale of a shop whose disk answers the flush badly.
  */
 async function writeOutBeforeCommit(transaction: Transaction, table: TableName): Promise<void> {
   await transaction.table(table).get(-Infinity);
