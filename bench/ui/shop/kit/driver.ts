@@ -18,7 +18,13 @@ export function byTestId(id: string): HTMLElement | null {
  * The moment the page first shows what `shows` checks, style and layout included, after `act`;
  * in milliseconds from the action. Fails after `timeoutMs`.
  */
-export function timed(act: () => void, shows: () => boolean, what: string, timeoutMs = 120_000): Promise<number> {
+export async function timed(act: () => void, shows: () => boolean, what: string, timeoutMs = 120_000): Promise<number> {
+  const { start, end } = await timedSpan(act, shows, what, timeoutMs);
+  return end - start;
+}
+
+/** `timed`, as the page's clock at the action and at the moment the page first shows it. */
+export function timedSpan(act: () => void, shows: () => boolean, what: string, timeoutMs = 120_000): Promise<{ start: number; end: number }> {
   return new Promise((resolve, reject) => {
     let start = 0;
     const check = () => {
@@ -27,7 +33,7 @@ export function timed(act: () => void, shows: () => boolean, what: string, timeo
       const end = performance.now();
       observer.disconnect();
       clearTimeout(timer);
-      resolve(end - start);
+      resolve({ start, end });
       return true;
     };
     const observer = new MutationObserver(() => void check());
@@ -141,4 +147,35 @@ export async function scrollThrough(element: Element, steps = 60): Promise<void>
   }
   scroller.scrollTop = 0;
   await sleep(100);
+}
+
+/**
+ * When the page opened its read-write transactions: a write is timed from the start of its own
+ * transaction, after the questions the program asks before it (answered by scripted dialogs
+ * whose round trips to the host are not the write's).
+ */
+export class WriteTransactions {
+  private static readonly starts: number[] = [];
+  private static installed = false;
+  private from = 0;
+
+  constructor() {
+    if (WriteTransactions.installed) return;
+    WriteTransactions.installed = true;
+    const open = IDBDatabase.prototype.transaction;
+    IDBDatabase.prototype.transaction = function (this: IDBDatabase, ...args: Parameters<typeof open>) {
+      if (args[1] === 'readwrite') WriteTransactions.starts.push(performance.now());
+      return open.apply(this, args);
+    } as typeof open;
+  }
+
+  /** Forgets the transactions opened so far. */
+  mark(): void {
+    this.from = WriteTransactions.starts.length;
+  }
+
+  /** When the first read-write transaction since `mark` was opened, if one was. */
+  first(): number | undefined {
+    return WriteTransactions.starts[this.from];
+  }
 }
