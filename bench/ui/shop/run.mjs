@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { TEST_SHELL_BINARY } from './engines.mjs';
-import { forwardConsole, log, preparedProfile, skipSockets, start } from './prepare.mjs';
+import { forwardConsole, log, preparedProfile, skipSockets, start, WRITE_PROBE } from './prepare.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const ENGINES = (process.env.BENCH_ENGINES ?? 'shell,headless').split(',').map((name) => name.trim()).filter(Boolean);
@@ -88,6 +88,7 @@ async function runEngine(engine) {
       forwardConsole(session);
     }
     await session.page.addInitScript(START_PROBE);
+    await session.page.addInitScript(WRITE_PROBE);
     await session.page.reload();
     await startSettled(session.page);
     await session.page.evaluate(kit);

@@ -149,33 +149,33 @@ export async function scrollThrough(element: Element, steps = 60): Promise<void>
   await sleep(100);
 }
 
+type WriteSpan = { start: number; end: number | undefined };
+
 /**
- * When the page opened its read-write transactions: a write is timed from the start of its own
- * transaction, after the questions the program asks before it (answered by scripted dialogs
- * whose round trips to the host are not the write's).
+ * The read-write transactions the page opened, as the runner's probe records them (installed
+ * before the interface opens its database); none when the page was opened without it.
  */
 export class WriteTransactions {
-  private static readonly starts: number[] = [];
-  private static installed = false;
   private from = 0;
 
-  constructor() {
-    if (WriteTransactions.installed) return;
-    WriteTransactions.installed = true;
-    const open = IDBDatabase.prototype.transaction;
-    IDBDatabase.prototype.transaction = function (this: IDBDatabase, ...args: Parameters<typeof open>) {
-      if (args[1] === 'readwrite') WriteTransactions.starts.push(performance.now());
-      return open.apply(this, args);
-    } as typeof open;
+  private static get opened(): readonly WriteSpan[] {
+    return (window as { __writeTransactions?: WriteSpan[] }).__writeTransactions ?? [];
   }
 
   /** Forgets the transactions opened so far. */
   mark(): void {
-    this.from = WriteTransactions.starts.length;
+    this.from = WriteTransactions.opened.length;
   }
 
   /** When the first read-write transaction since `mark` was opened, if one was. */
   first(): number | undefined {
-    return WriteTransactions.starts[this.from];
+    return WriteTransactions.opened[this.from]?.start;
+  }
+
+  /** The read-write transactions since `mark`: opened and committed, from `origin`. */
+  spans(origin: number): string {
+    return WriteTransactions.opened.slice(this.from)
+      .map(({ start, end }) => `${(start - origin).toFixed(0)}–${end === undefined ? '?' : (end - origin).toFixed(0)}`)
+      .join(', ');
   }
 }

@@ -129,16 +129,18 @@ export async function scrolling(screen: string, measure: string, list: string): 
 export async function write(screen: string, measure: string, act: () => void, shows: () => boolean, bareMs: number): Promise<Figure> {
   const transactions = new WriteTransactions();
   let fromClick = 0;
+  let spans = '';
   const ms = await profiled(`${screen}: ${measure}`, async () => {
     transactions.mark();
     const { start, end } = await timedSpan(act, shows, `${screen} : ${measure}`);
     fromClick = end - start;
     const began = transactions.first();
     await settle();
+    spans = transactions.spans(began ?? start);
     return began === undefined || began > end ? fromClick : end - began;
   });
   return {
     screen, measure: `${measure}: transaction start to every open view updated`, kind: 'write', ms, bareMs,
-    note: `${fromClick.toFixed(0)} ms from the click`,
+    note: `${fromClick.toFixed(0)} ms from the click${spans ? `; write transactions opened–committed at ${spans} ms` : ''}`,
   };
 }
