@@ -14,7 +14,11 @@ export interface RowChange {
   readonly after: StoredRow | undefined;
 }
 
-/** `changes` is null when the list was replaced whole (first load, clear, reload). */
+/**
+ * `changes` is null when the list was replaced whole (first load, clear, reload). `rows` is the
+ * list as it stands, which the next change may make in place: a follower reads it then, it keeps
+ * `current` instead.
+ */
 export type TableFollower = (changes: readonly RowChange[] | null, rows: readonly StoredRow[]) => void;
 
 export const EMPTY_ROWS: readonly StoredRow[] = Object.freeze([]);
