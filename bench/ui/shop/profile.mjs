@@ -48,7 +48,8 @@ const { folder } = await preparedProfile('shell');
 const copy = mkdtempSync(path.join(tmpdir(), 'shop-profile-'));
 cpSync(folder, copy, { recursive: true, filter: skipSockets });
 const script = path.join(copy, 'dialog-script.json');
-writeFileSync(script, JSON.stringify({ message: Array(200_000).fill('Yes') }));
+// Answered at the next turn of the event loop, as in run.mjs.
+writeFileSync(script, JSON.stringify({ delayMs: 0, message: Array(200_000).fill('Yes') }));
 const session = await start('shell', copy, { binary: TEST_SHELL_BINARY, env: { VELORANE_TEST_DIALOG_SCRIPT: script, VELORANE_TEST_DIALOG_LOG: path.join(copy, 'dialog-log.jsonl') } });
 try {
   forwardConsole(session);

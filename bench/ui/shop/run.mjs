@@ -83,7 +83,10 @@ async function runEngine(engine) {
       // The screens' steps need their questions answered: the same program with scripted dialogs.
       await session.close();
       const script = path.join(copy, 'dialog-script.json');
-      writeFileSync(script, JSON.stringify({ message: Array(200_000).fill('Yes') }));
+      // Answered at the next turn of the event loop, without the scripted dialogs' default 50 ms:
+      // the time a person takes over a question or a save dialog is not the program's (headless
+      // chromium answers its questions at once and has no save dialog).
+      writeFileSync(script, JSON.stringify({ delayMs: 0, message: Array(200_000).fill('Yes') }));
       session = await start(engine, copy, { binary: TEST_SHELL_BINARY, env: { VELORANE_TEST_DIALOG_SCRIPT: script, VELORANE_TEST_DIALOG_LOG: path.join(copy, 'dialog-log.jsonl') } });
       forwardConsole(session);
     }
