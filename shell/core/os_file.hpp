@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -67,6 +69,14 @@ inline FileError systemError() { return systemError(lastSystemError()); }
 long long readSome(NativeFile file, std::uint8_t* into, std::size_t room, FileError& error);
 // Writes some of the bytes: the count written, or -1 with `error`.
 long long writeSome(NativeFile file, const std::uint8_t* data, std::size_t size, FileError& error);
+
+// Opens a file, or with `folder` a folder, only to put what was written to it on the disk. A link
+// at the end of the path is not followed (the opening fails), and nothing is created; the file is
+// shared with whoever else has it open, and may be removed meanwhile.
+OsFile openToFlush(const std::filesystem::path& path, bool folder, FileError& error);
+// Puts what was written to the opened file on the disk (fdatasync, FlushFileBuffers); for a
+// folder, its entries (fsync; nothing on Windows, where the file system journals them itself).
+std::optional<FileError> flushToDisk(NativeFile file, bool folder);
 
 // The answer of an operation that met a link where the checked path had a folder or file.
 inline constexpr const char* kLinkOnPath = "a link replaced part of the path";

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "file_io.hpp"
@@ -39,6 +41,34 @@ long long readSome(NativeFile file, std::uint8_t* into, std::size_t room, FileEr
 
 long long writeSome(NativeFile file, const std::uint8_t* data, std::size_t size, FileError& error) {
   return retriedOnInterrupt([&] { return ::write(file, data, size); }, error);
+}
+
+OsFile openToFlush(const std::filesystem::path& path, bool folder, FileError& error) {
+  // Non-blocking: a named pipe put in a file's place is refused below, not waited on.
+  OsFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (folder ? O_DIRECTORY : 0)));
+  if (!file) {
+    error = systemError(errno);
+    return file;
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) {
+    error = systemError(errno);
+    return OsFile();
+  }
+  if (!(folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode))) {
+    error = {folder ? "not a folder" : "not a plain file", false};
+    return OsFile();
+  }
+  return file;
+}
+
+std::optional<FileError> flushToDisk(NativeFile file, bool folder) {
+  // A file's own data is enough for a log the engine appends to (its size is part of that data);
+  // a folder's entries need the full sync.
+  for (;;) {
+    if ((folder ? ::fsync(file) : ::fdatasync(file)) == 0) return std::nullopt;
+    if (errno != EINTR) return systemError(errno);
+  }
 }
 
 }  // namespace velorane

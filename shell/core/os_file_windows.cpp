@@ -46,6 +46,37 @@ long long writeSome(NativeFile file, const std::uint8_t* data, std::size_t size,
   return -1;
 }
 
+OsFile openToFlush(const std::filesystem::path& path, bool folder, FileError& error) {
+  // Flushing needs write access. Every kind of sharing: the engine has the file open, and may
+  // rename or remove it meanwhile. A folder opens only with backup semantics.
+  const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : 0);
+  OsFile file(CreateFileW(path.c_str(), folder ? FILE_READ_ATTRIBUTES : GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags, nullptr));
+  if (!file) {
+    error = systemError();
+    return file;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file.get(), &info) == 0) {
+    error = systemError();
+    return OsFile();
+  }
+  const bool isFolder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || isFolder != folder ||
+      (!folder && GetFileType(file.get()) != FILE_TYPE_DISK)) {
+    error = {folder ? "not a folder" : "not a plain file", false};
+    return OsFile();
+  }
+  return file;
+}
+
+std::optional<FileError> flushToDisk(NativeFile file, bool folder) {
+  // NTFS journals a folder's entries itself; a folder handle has nothing to flush.
+  if (folder) return std::nullopt;
+  if (FlushFileBuffers(file)) return std::nullopt;
+  return systemError();
+}
+
 }  // namespace velorane
 
 #endif

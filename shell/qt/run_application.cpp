@@ -35,6 +35,7 @@
 #include "store_logs.hpp"
 #include "termination_signals.hpp"
 #include "thread.hpp"
+#include "webview_service.hpp"
 #include "window_service.hpp"
 
 namespace velorane {
@@ -177,6 +178,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
                                                        context.config.identifier));
 
   const AppDirs dirs = systemAppDirs(context.config.identifier);
+  builder.registerService(std::make_unique<WebviewService>(webViewProfileDir(dirs)));
   FileScope fileScope(dirs);
   fileScopeSlot.bind(&fileScope);
   startLeftoverSweep(dirs);

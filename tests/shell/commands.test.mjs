@@ -87,6 +87,8 @@ await runCases('shell commands', [
       ['plugin:app|name', {}, 'VELORANE'],
       ['plugin:app|version', {}, '1.1.0'],
       ['plugin:app|identifier', {}, 'com.tarkelo.velorane'],
+      // The profile's stores, whatever the page names.
+      ['plugin:webview|flush_store', { path: '/' }, null],
     ]) {
       const r = await invoke(page, cmd, args);
       assert.equal(r.ok, true, `${cmd}: ${r.error}`);

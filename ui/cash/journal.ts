@@ -7,6 +7,7 @@ import {
   SearchCorpus,
   warmUpOrderWhenPreloaded,
   TransactionType,
+  writeTransaction,
   type FinancialTransaction,
   type SearchValue,
   type ShopDatabase,
@@ -251,14 +252,19 @@ export async function addFinancialTransaction(
       );
       if (!outside) return 'declined';
     }
-    await database.financialTransactions.add({
-      date: new Date(),
-      type: form.type,
-      amount,
-      category: form.category,
-      description: form.description,
-      shiftId: shift?.id ?? 0,
-    });
+    await writeTransaction(
+      ['financialTransactions'],
+      () =>
+        database.financialTransactions.add({
+          date: new Date(),
+          type: form.type,
+          amount,
+          category: form.category,
+          description: form.description,
+          shiftId: shift?.id ?? 0,
+        }),
+      database,
+    );
     return 'saved';
   } catch (error) {
     console.error('Failed to add financial transaction:', error);

@@ -1,5 +1,5 @@
 import { askConfirmation, showMessage } from '../bridge/messages';
-import { db, formatPlainNumber, type ShopConfig, type ShopDatabase } from '../store';
+import { db, formatPlainNumber, writeTransaction, type ShopConfig, type ShopDatabase } from '../store';
 
 /** The configuration form, all texts as typed. */
 export interface ConfigForm {
@@ -66,7 +66,7 @@ export async function saveShopConfig(
 ): Promise<'saved' | 'declined' | 'failed'> {
   if (!(await askConfirmation('Voulez-vous enregistrer ces modifications de configuration ?'))) return 'declined';
   try {
-    await database.config.put(configRecordOf(form, id));
+    await writeTransaction(['config'], () => database.config.put(configRecordOf(form, id)), database);
   } catch (error) {
     console.error('Enregistrement de la configuration impossible :', error);
     showMessage("Erreur lors de l'enregistrement de la configuration.");

@@ -53,7 +53,7 @@ export async function saveContact(
   const record: ContactForm = { name: form.name, type: form.type, phone: form.phone, address: form.address };
   try {
     if (editingId !== null) await updateContact(database, editingId, record);
-    else await database.contacts.add({ ...record, balance: 0 });
+    else await writeTransaction(['contacts'], () => database.contacts.add({ ...record, balance: 0 }), database);
     return 'saved';
   } catch (error) {
     console.error('Failed to save contact:', error);
@@ -69,7 +69,7 @@ export async function deleteContact(contactId: number, database: ShopDatabase = 
   );
   if (!confirmed) return;
   try {
-    await database.contacts.delete(contactId);
+    await writeTransaction(['contacts'], () => database.contacts.delete(contactId), database);
     console.log(`Contact ${contactId} deleted successfully`);
   } catch (error) {
     showMessage(`Erreur de base de données : ${errorText(error)}`);

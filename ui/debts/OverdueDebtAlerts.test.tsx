@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { askConfirmation, showMessage } from '../bridge/messages';
 import { App } from '../frame/App';
 import { OVERDUE_RECHECK_INTERVAL_MS } from '../frame/navTabs';
-import { CreditType, db, type Credit } from '../store';
+import { ContactType, CreditType, db, type Credit } from '../store';
 import { resetSharedDatabase } from '../store/testing';
 import { buildDebtSummaries, contactNames } from './debtLists';
 import { overdueDebtGroups } from './overdue';
@@ -189,5 +189,26 @@ describe('two settlement panels opened on the same debts', () => {
     expect((await db.contacts.get(contactId))?.balance).toBe(0);
     expect(await db.financialTransactions.count()).toBe(1);
     expect((await db.credits.get(1))?.paymentHistory).toHaveLength(1);
+  });
+});
+
+describe('hundreds of late contacts', () => {
+  it('puts only the banners in the stack’s view in the page, the partly paid debt deciding each one’s wording', async () => {
+    const past = new Date(Date.now() - 3_600_000);
+    const ids = (await db.contacts.bulkAdd(
+      Array.from({ length: 300 }, (_, index) => ({ name: `Client ${index + 1}`, type: ContactType.CUSTOMER, phone: '', address: '', balance: 0 })),
+      { allKeys: true },
+    )) as number[];
+    // Each contact: an unpaid supplier debt first, then a partly paid client debt; paid debts never count.
+    await storeCredits(db, ids.flatMap((contactId) => [
+      { contactId, type: CreditType.SUPPLIER_CREDIT, amount: 1000, dueDate: past },
+      { contactId, type: CreditType.CUSTOMER_CREDIT, amount: 500, originalAmount: 2000, status: 'PARTIAL' as const, dueDate: past },
+      { contactId, amount: 0, status: 'PAID' as const, dueDate: past },
+    ]));
+    render(<App />);
+    await waitFor(() => expect(screen.getByTestId('overdue-stack')).toHaveAttribute('data-row-count', '300'));
+    await waitFor(() => expect(banners().length).toBeGreaterThan(0));
+    expect(banners().length).toBeLessThan(40);
+    expect(banners()[0]).toHaveTextContent('ALERTE ÉCHÉANCE :Client 1NOUS DOIT1.500 Ar(2 dettes)');
   });
 });

@@ -1,7 +1,9 @@
 import { memo, useCallback, useMemo, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { AlertCircle } from 'lucide-react';
-import { CreditType, formatAriary, useTableRows } from '../store';
+import { columnsByWidth } from '../lists/columnsByWidth';
+import { WindowedRows } from '../lists/WindowedRows';
+import { CreditType, formatAriary, useIndexRange, useTableRows } from '../store';
 import { debtCount } from './DebtBadges';
 import { contactNames } from './debtLists';
 import { overdueDebtGroups } from './overdue';
@@ -14,8 +16,11 @@ import type { OverdueDebtAlertsProps, OverdueGroup } from './overdueTypes';
  * the frame's minute counter, so a due date that passes shows up within a minute.
  */
 export function OverdueDebtAlerts({ refreshKey, panelSlot }: OverdueDebtAlertsProps) {
-  const credits = useTableRows('credits');
+  // Only the debts that can be overdue, through the status index: a few hundred, where the whole
+  // table holds every debt of the years, and the start screen's own reads wait behind this one.
+  const credits = useIndexRange('credits', 'status', OPEN_STATUSES);
   const contacts = useTableRows('contacts');
+  const bannerHeight = useBannerHeight();
   const names = useMemo(() => contactNames(contacts.value ?? []), [contacts.value]);
   // The minute counter only says when to look again; the time is taken here, at each new look.
   const groups = useMemo(
@@ -33,9 +38,14 @@ export function OverdueDebtAlerts({ refreshKey, panelSlot }: OverdueDebtAlertsPr
         // Many late contacts at once must not push the screen out of the window: past a few
         // banners the stack scrolls by itself.
         <div className="max-h-[40vh] overflow-y-auto">
-          {groups.map((group) => (
-            <OverdueBanner key={group.contactId} group={group} onSettle={setSettling} />
-          ))}
+          <WindowedRows
+            rows={groups}
+            rowHeight={bannerHeight}
+            rowKey={(group) => group.contactId}
+            renderRow={(group) => <OverdueBanner group={group} onSettle={setSettling} />}
+            role="presentation"
+            testId="overdue-stack"
+          />
         </div>
       )}
       {settling &&
@@ -61,12 +71,17 @@ function sameBanner(previous: OverdueBannerProps, next: OverdueBannerProps): boo
   return true;
 }
 
-// A shop a few years old has hundreds of late contacts: their banners (each with its pulsing
-// icon) stay on every tab, and styling, laying out and animating all of them again made every
-// tab switch and every scroll of the page slow. The engine skips the banners out of the stack's
-// view; one takes the room of a one-line banner until it has been seen once (a banner whose
-// texts wrap is taller).
-const OFF_VIEW_SKIPPED = '[content-visibility:auto] [contain-intrinsic-size:auto_44px]';
+// "PARTIAL" and "PENDING" are next to each other in the index, "PARTIAL" first: the range gives
+// the partly paid debts by ascending id, then the unpaid ones, the order the groups are built in.
+const OPEN_STATUSES = { lower: 'PARTIAL', upper: 'PENDING' } as const;
+
+// A shop a few years old has hundreds of late contacts: only the banners in the stack's view are
+// in the page. A windowed stack needs one height for every banner, so a banner never wraps: in a
+// window 1280 pixels wide or more its notice takes two lines, in a narrower one three, and a
+// name too long for what is left is cut with an ellipsis.
+const WIDE_BANNER_PX = 44;
+const NARROW_BANNER_PX = 58;
+const useBannerHeight = columnsByWidth(NARROW_BANNER_PX, [[1280, WIDE_BANNER_PX]]);
 
 interface OverdueBannerProps {
   group: OverdueGroup;
@@ -79,18 +94,18 @@ const OverdueBanner = memo(function OverdueBanner({ group, onSettle }: OverdueBa
     <div
       role="alert"
       data-testid="overdue-banner"
-      className={`flex flex-wrap items-center justify-between gap-3 bg-red-600 px-6 py-2 text-white shadow-md ${OFF_VIEW_SKIPPED}`}
+      className="flex h-[58px] items-center justify-between gap-3 overflow-hidden bg-red-600 px-6 text-white shadow-md xl:h-11"
     >
-      <p className="flex flex-wrap items-center gap-2 text-sm font-bold uppercase">
-        <AlertCircle size={18} className="animate-pulse" aria-hidden="true" />
-        <span>ALERTE ÉCHÉANCE :</span>
-        <span className="rounded-md bg-red-900 px-2 py-0.5">{group.contactName}</span>
-        <span>{owesUs ? 'NOUS DOIT' : 'NOUS DEVONS'}</span>
-        <span className="font-mono underline underline-offset-2">{formatAriary(group.totalRemaining)}</span>
-        <span>{`(${debtCount(group.credits.length)})`}</span>
+      <p className="flex min-w-0 items-center gap-2 whitespace-nowrap text-sm font-bold uppercase">
+        <AlertCircle size={18} className="shrink-0 animate-pulse" aria-hidden="true" />
+        <span className="shrink-0">ALERTE ÉCHÉANCE :</span>
+        <span className="min-w-0 truncate rounded-md bg-red-900 px-2 py-0.5">{group.contactName}</span>
+        <span className="shrink-0">{owesUs ? 'NOUS DOIT' : 'NOUS DEVONS'}</span>
+        <span className="shrink-0 font-mono underline underline-offset-2">{formatAriary(group.totalRemaining)}</span>
+        <span className="shrink-0">{`(${debtCount(group.credits.length)})`}</span>
       </p>
-      <div className="flex items-center gap-4">
-        <span className="max-w-xs text-[11px] leading-tight text-red-100">
+      <div className="flex shrink-0 items-center gap-4">
+        <span className="w-52 text-[11px] leading-tight text-red-100 xl:w-80">
           Ce message disparaîtra uniquement après règlement total de toutes les dettes de ce client
         </span>
         <button

@@ -191,7 +191,7 @@ export async function deleteCredit(id: number, database: ShopDatabase = db): Pro
   );
   if (!confirmed) return;
   try {
-    await database.credits.delete(id);
+    await writeTransaction(['credits'], () => database.credits.delete(id), database);
   } catch (error) {
     console.error('Failed to delete debt:', error);
     showMessage(`Impossible de supprimer la dette : ${errorText(error)}`);

@@ -1,5 +1,15 @@
 import { askConfirmation, showMessage } from '../bridge/messages';
-import { db, dateFromIsoDay, formatDateTime, formatPlainNumber, todayIsoDate, type InventoryLine, type ManualInventory, type ShopDatabase } from '../store';
+import {
+  db,
+  dateFromIsoDay,
+  formatDateTime,
+  formatPlainNumber,
+  todayIsoDate,
+  writeTransaction,
+  type InventoryLine,
+  type ManualInventory,
+  type ShopDatabase,
+} from '../store';
 import { toFiniteNumber } from './numbers';
 
 export const DEFAULT_INVENTORY_TITLE = 'Inventaire manuel';
@@ -87,7 +97,7 @@ export async function saveManualInventory(form: ManualInventoryForm, database: S
   }
   if (!(await askConfirmation('Enregistrer cet inventaire manuel ?'))) return 'declined';
   try {
-    await database.manualInventories.add(inventoryFromForm(form));
+    await writeTransaction(['manualInventories'], () => database.manualInventories.add(inventoryFromForm(form)), database);
   } catch (error) {
     console.error('Enregistrement de l’inventaire manuel impossible :', error);
     return 'failed';
@@ -100,7 +110,7 @@ export async function saveManualInventory(form: ManualInventoryForm, database: S
 export async function deleteManualInventory(id: number, database: ShopDatabase = db): Promise<void> {
   if (!(await askConfirmation('Supprimer cet inventaire manuel ?'))) return;
   try {
-    await database.manualInventories.delete(id);
+    await writeTransaction(['manualInventories'], () => database.manualInventories.delete(id), database);
   } catch (error) {
     console.error('Suppression de l’inventaire manuel impossible :', error);
   }

@@ -1,7 +1,7 @@
 // Rules of the purchase order builder: its editable lines, the refusals, the supplier that an order
 // may add, and the order handed to the document. Nothing here touches products or stock.
 import type { PurchaseOrder, PurchaseOrderItem } from '../documents';
-import { ContactType, db, type Product, type ShopDatabase } from '../store';
+import { ContactType, db, writeTransaction, type Product, type ShopDatabase } from '../store';
 import { dateFromIsoDay, formatPlainNumber } from '../store/formatters';
 import { unitLabel } from './units';
 
@@ -89,19 +89,25 @@ export function purchaseOrderRefusal(form: PurchaseOrderForm, products: ProductI
  * The supplier of a name typed in by hand: the first supplier, in id order, whose trimmed name
  * matches it ignoring case (left unchanged), else a new supplier added without a question.
  */
-export async function resolveSupplier(form: PurchaseOrderForm, database: ShopDatabase = db): Promise<number> {
+export function resolveSupplier(form: PurchaseOrderForm, database: ShopDatabase = db): Promise<number> {
   const name = form.supplierName.trim();
   const wanted = name.toLowerCase();
-  const suppliers = await database.contacts.where('type').equals(ContactType.SUPPLIER).toArray();
-  const found = suppliers.find((contact) => (contact.name ?? '').trim().toLowerCase() === wanted);
-  if (found?.id !== undefined) return found.id;
-  return (await database.contacts.add({
-    name,
-    type: ContactType.SUPPLIER,
-    phone: form.supplierPhone.trim(),
-    address: form.supplierAddress.trim(),
-    balance: 0,
-  })) as number;
+  return writeTransaction(
+    ['contacts'],
+    async () => {
+      const suppliers = await database.contacts.where('type').equals(ContactType.SUPPLIER).toArray();
+      const found = suppliers.find((contact) => (contact.name ?? '').trim().toLowerCase() === wanted);
+      if (found?.id !== undefined) return found.id;
+      return (await database.contacts.add({
+        name,
+        type: ContactType.SUPPLIER,
+        phone: form.supplierPhone.trim(),
+        address: form.supplierAddress.trim(),
+        balance: 0,
+      })) as number;
+    },
+    database,
+  );
 }
 
 const pad = (value: number) => String(value).padStart(2, '0');

@@ -1,5 +1,5 @@
 import { askConfirmation, showMessage } from '../bridge/messages';
-import { db, isUnset, updateRecord, type PersonnelMember, type ShopDatabase } from '../store';
+import { db, isUnset, updateRecord, writeTransaction, type PersonnelMember, type ShopDatabase } from '../store';
 import { PERSONNEL_ROLES } from './roles';
 
 /** The staff form's six fields, as typed. */
@@ -64,7 +64,7 @@ export async function savePersonnelMember(
       const record: PersonnelMember = { firstName, lastName, poste: values.poste, address, createdAt };
       if (cin) record.cin = cin;
       if (phone) record.phone = phone;
-      await database.personnel.add(record);
+      await writeTransaction(['personnel'], () => database.personnel.add(record), database);
     }
   } catch (error) {
     console.error('Enregistrement du membre impossible :', error);
@@ -79,7 +79,7 @@ export async function deletePersonnelMember(member: StoredMember, database: Shop
   const question = `Supprimer "${member.firstName} ${member.lastName}" ? Cette action est irréversible.`;
   if (!(await askConfirmation(question))) return false;
   try {
-    await database.personnel.delete(member.id);
+    await writeTransaction(['personnel'], () => database.personnel.delete(member.id), database);
     return true;
   } catch (error) {
     console.error('Suppression du membre impossible :', error);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { BlockDerivation, LIST_BLOCK_ROWS } from './listBlocks';
+import { BlockDerivation, LIST_BLOCK_ROWS, ListBlocks } from './listBlocks';
 
 interface Row {
   id: number;
@@ -90,6 +90,27 @@ describe('BlockDerivation', () => {
       const items = blocks.list(rows, null);
       expect(derived).toBeLessThanOrEqual(LIST_BLOCK_ROWS);
       if (write % 1_000 === 0) expect(items).toEqual(rows.map((row) => row.id));
+    }
+  });
+});
+
+describe('ListBlocks', () => {
+  it('keeps no block that a later block took in, as records are put in front one write at a time', () => {
+    const blocks = new ListBlocks<Row, { rows: readonly Row[] }>((rows) => ({ rows }));
+    let rows = rowsOf(LIST_BLOCK_ROWS);
+    const walk = () => {
+      const starts = new Set<number>();
+      for (let position = 0; position < rows.length; position += blocks.at(rows, position).rows.length) starts.add(position);
+      return starts;
+    };
+    walk();
+    for (let write = 0; write < 40; write += 1) {
+      rows = [...rowsOf(1, 50_000 + write), ...rows];
+      const starts = walk();
+      // A record inside a block must not start one of its own: that block is kept for as long
+      // as the record lives, and one more short block piles up at each write.
+      const kept = rows.map((_, position) => position).filter((position) => !starts.has(position) && blocks.known(rows, position));
+      expect(kept).toEqual([]);
     }
   });
 });

@@ -50,11 +50,15 @@ export class ListBlocks<T extends object, B extends ListBlock<T>> {
     // Up to the next block that still holds its records, when it would not fit in this one
     // (records a write put in front of a block make a short block, which the next write takes in),
     // else a whole block.
+    // A block taken in is let go: kept under its first record, which lives on in the list, it would
+    // stay in memory as long as the list does, one more short block (and its joined texts) per
+    // sale put in front.
     const last = Math.min(rows.length, position + LIST_BLOCK_ROWS);
     let end = position + 1;
     while (end < last) {
       const next = this.known(rows, end);
       if (next && end + next.rows.length > last) break;
+      if (next) this.blocks.delete(this.keyOf(rows[end]));
       end = next ? end + next.rows.length : end + 1;
     }
     const block = this.make(rows.slice(position, end));

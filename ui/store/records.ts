@@ -1,4 +1,5 @@
-import type { StoreTable } from './db';
+import type { ShopDatabase, StoreTable, TableName } from './db';
+import { writeTransaction } from './transaction';
 
 /** Field changes of a record: a field given as undefined is removed; the key cannot change. */
 export type RecordChanges<T> = { [K in Exclude<keyof T, 'id'>]?: T[K] | undefined };
@@ -15,8 +16,9 @@ export function updateRecord<T extends { id?: number }>(
   id: number,
   changes: RecordChanges<T>,
 ): Promise<0 | 1> {
-  return Promise.resolve(
-    table.db.transaction('rw', table, async (): Promise<0 | 1> => {
+  return writeTransaction(
+    [table.name as TableName],
+    async (): Promise<0 | 1> => {
       const current = await table.get(id);
       if (current === undefined) return 0;
       const next: Record<string, unknown> = { ...current };
@@ -27,6 +29,7 @@ export function updateRecord<T extends { id?: number }>(
       }
       await table.put(next as T);
       return 1;
-    }),
+    },
+    table.db as ShopDatabase,
   );
 }

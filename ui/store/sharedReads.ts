@@ -5,6 +5,7 @@ import { subscribeToChanges, type ChangeFeedListener, type CommittedChanges } fr
 import { IndexView } from './indexView';
 import { DirectRange, ViewRange, type RangeAsked, type RangeStore } from './rangeRead';
 import { TableSnapshot, type ScreenReads } from './tableSnapshot';
+import { INPUT_QUIET_MS, lastUserInput } from './userInput';
 
 export class SharedReads implements ChangeFeedListener, ScreenReads {
   private readonly tables = new Map<string, TableSnapshot>();
@@ -17,6 +18,8 @@ export class SharedReads implements ChangeFeedListener, ScreenReads {
 
   constructor(private readonly database: Dexie) {
     subscribeToChanges(database, this);
+    // The user's inputs are followed from the start, so that the first click already counts.
+    lastUserInput();
   }
 
   table(name: string): TableSnapshot {
@@ -53,9 +56,18 @@ export class SharedReads implements ChangeFeedListener, ScreenReads {
     };
   }
 
-  answered(): Promise<void> {
-    if (this.readsInFlight === 0) return Promise.resolve();
-    return new Promise((resolve) => this.whenAnswered.push(resolve));
+  /**
+   * Resolves once no screen's read is in flight and the user has left the page alone for a moment:
+   * each answer of a background load is a task of the page, and a click or a keystroke (a tab
+   * opened, a day picked) must not find its screen's work queued behind a stream of them.
+   */
+  async answered(): Promise<void> {
+    for (;;) {
+      if (this.readsInFlight > 0) await new Promise<void>((resolve) => this.whenAnswered.push(resolve));
+      const quietFor = performance.now() - lastUserInput();
+      if (quietFor >= INPUT_QUIET_MS) return;
+      await new Promise((resolve) => setTimeout(resolve, INPUT_QUIET_MS - quietFor));
+    }
   }
 
   view(name: string, field: string): IndexView {

@@ -115,6 +115,7 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
     for (const line of logWriteFigures(transactionWrites(initial, events))) console.log(line);
     // Checked softly: the power cuts below still say what a sale that is not on the disk leaves.
     expect.soft(order.unsynced).toEqual([]);
+    expect.soft(order.startsUnsynced).toEqual([]);
     expect.soft(order.early).toEqual([]);
     expect.soft(order.shortestGap).toBeGreaterThanOrEqual((SYNC_HOLD_US * 0.9) / 1e6);
 

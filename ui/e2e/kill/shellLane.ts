@@ -22,13 +22,29 @@ export interface Report {
   seeded: boolean;
 }
 
-/** The posting page as one script that defines `veloraneKill` when evaluated. */
-export async function buildShellKillPage(): Promise<string> {
+const NO_STORE_FLUSH = '\0velorane-no-store-flush';
+
+/**
+ * The posting page as one script that defines `veloraneKill` when evaluated. `storeFlush`
+ * false: the page's transactions commit without having the shell put the store on the disk
+ * first, as before that flush existed (to measure what it costs).
+ */
+export async function buildShellKillPage({ storeFlush = true } = {}): Promise<string> {
   const out = await mkdtemp(path.join(tmpdir(), 'velorane-shell-kill-page-'));
   try {
     await build({
       configFile: false,
       logLevel: 'warn',
+      plugins: storeFlush
+        ? []
+        : [
+            {
+              name: 'velorane-no-store-flush',
+              enforce: 'pre',
+              resolveId: (id: string) => (id.endsWith('/bridge/storeFlush') ? NO_STORE_FLUSH : undefined),
+              load: (id: string) => (id === NO_STORE_FLUSH ? 'export const canFlushStore = () => false;\nexport const flushStoreToDisk = async () => {};\n' : undefined),
+            },
+          ],
       define: { 'process.env.NODE_ENV': '"production"' },
       build: {
         outDir: out,

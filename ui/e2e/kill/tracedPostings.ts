@@ -89,9 +89,63 @@ export function saleOrders(events: FileEvent[], acks: Map<number, number>): Sale
 const quantile = (sorted: number[], q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 const ms = (seconds: number) => `${(seconds * 1000).toFixed(1)} ms`;
 
+/**
+ * Acknowledged sales that the page heard of while a log write made before their sync was still
+ * not on the disk: none synced that log since, nor was it removed (the engine removes a log only
+ * once a synced table holds its records). Such a write is the start of the sale's transaction in
+ * a log the engine closed without a sync when it went on in a new one.
+ */
+export function saleStartsUnsynced(events: FileEvent[], orders: SaleOrder[]): number[] {
+  const ackAt = new Map<number, number>();
+  events.forEach((event, index) => {
+    if (event.kind !== 'stderr') return;
+    const match = ACK.exec(event.text);
+    if (match && !ackAt.has(Number(match[1]))) ackAt.set(Number(match[1]), index);
+  });
+  // Each log write's index, and that of the first sync or removal of its log after it.
+  const writes: { at: number; settled: number }[] = [];
+  const open = new Map<string, number[]>();
+  events.forEach((event, index) => {
+    if (event.kind === 'write' && event.file.endsWith('.log')) {
+      writes.push({ at: index, settled: Number.POSITIVE_INFINITY });
+      open.set(event.file, [...(open.get(event.file) ?? []), writes.length - 1]);
+    } else if ((event.kind === 'sync' || event.kind === 'unlink') && open.has(event.file)) {
+      for (const write of open.get(event.file) ?? []) writes[write].settled = index;
+      open.delete(event.file);
+    }
+  });
+  return orders
+    .filter((order) => {
+      const sync = order.sync ? events.indexOf(order.sync) : -1;
+      const ack = ackAt.get(order.saleId) ?? -1;
+      return sync >= 0 && writes.some((write) => write.at < sync && write.settled > ack);
+    })
+    .map((order) => order.saleId);
+}
+
+/**
+ * The logs the engine started while the log before still held writes that no sync had put on
+ * the disk, as "<old log> → <new log>": a transaction went on in the new log, and its start is
+ * only in the system's cache until that old log is synced.
+ */
+export function logsStartedOverUnsyncedOnes(events: FileEvent[]): string[] {
+  const dirty = new Set<string>();
+  const started: string[] = [];
+  for (const event of events) {
+    if (event.kind === 'write' && event.file.endsWith('.log')) dirty.add(event.file);
+    else if ((event.kind === 'sync' || event.kind === 'unlink') && dirty.has(event.file)) dirty.delete(event.file);
+    else if (event.kind === 'create' && event.file.endsWith('.log') && dirty.size > 0) {
+      started.push(`${[...dirty].map((file) => path.basename(file)).join(', ')} → ${path.basename(event.file)}`);
+    }
+  }
+  return started;
+}
+
 export interface OrderFigures {
   /** Acknowledged sales whose records no sync of a log carried. */
   unsynced: number[];
+  /** Acknowledged sales with an earlier log write, their transaction's start, not yet on the disk (saleStartsUnsynced). */
+  startsUnsynced: number[];
   /** Acknowledged before their sync returned. */
   early: number[];
   /** Shortest time from a sale's sync returning to the page's line, in seconds. */
@@ -105,13 +159,18 @@ export function orderFigures(events: FileEvent[], holdUs: number): OrderFigures 
   const gaps = synced.map((order) => order.ack - order.sync.at).sort((a, b) => a - b);
   const syncTimes = events.filter((event): event is SyncEvent => event.kind === 'sync').map((sync) => sync.at - sync.started).sort((a, b) => a - b);
   const early = synced.filter((order) => order.ack < order.sync.at).map((order) => order.saleId);
+  const startsUnsynced = saleStartsUnsynced(events, orders);
+  const overUnsynced = logsStartedOverUnsyncedOnes(events);
+  const logs = new Set(events.filter((event) => event.kind === 'write' && event.file.endsWith('.log')).map((event) => (event.kind === 'write' ? event.file : '')));
   const calls = [...new Set(synced.map((order) => order.sync.call))].join(', ');
   return {
     unsynced: orders.filter((order) => !order.sync).map((order) => order.saleId),
+    startsUnsynced,
     early,
     shortestGap: gaps[0] ?? Number.NaN,
     lines: [
       `order: ${orders.length} acknowledged sales, ${synced.length} found in a synced log write (${calls}), ${orders.length - synced.length} without one, ${early.length} told before their sync returned`,
+      `order: ${logs.size} store logs written, ${overUnsynced.length} started while the log before held writes not yet synced${overUnsynced.length > 0 ? ` (${overUnsynced.join('; ')})` : ''}; ${startsUnsynced.length} sales told while a log write from before their sync was not yet on the disk${startsUnsynced.length > 0 ? ` (${startsUnsynced.join(' ')})` : ''}`,
       `order: every sync held ${ms(holdUs / 1e6)} by the tracer; from a sale's sync returning to the page's line: min ${ms(gaps[0])}, median ${ms(quantile(gaps, 0.5))}, max ${ms(gaps[gaps.length - 1])}; the sync calls themselves: median ${ms(quantile(syncTimes, 0.5))}, max ${ms(syncTimes[syncTimes.length - 1])}`,
     ],
   };

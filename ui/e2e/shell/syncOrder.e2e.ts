@@ -21,6 +21,7 @@ it(`syncs the store's log before the page hears of each of ${SALES} sales`, asyn
     const order = orderFigures(events, SYNC_HOLD_US);
     console.log(order.lines.join('\n'));
     expect(order.unsynced).toEqual([]);
+    expect(order.startsUnsynced).toEqual([]);
     expect(order.early).toEqual([]);
     expect(order.shortestGap).toBeGreaterThanOrEqual((SYNC_HOLD_US * 0.9) / 1e6);
   } finally {

@@ -5,7 +5,7 @@ import { stockValueAt } from '../../../../../ui/dashboard/stockValue';
 import { formatAriary } from '../../../../../ui/store/formatters';
 import type { Credit, Product, Sale, StockMovement } from '../../../../../ui/store/types';
 import type { Figure, ScreenBench } from '../bench';
-import { bare, settle, text, timed, typeInto } from '../driver';
+import { bare, profiled, settle, text, timed, typeInto } from '../driver';
 import { tabSwitches } from '../steps';
 
 /** The figures' places on the screen, in the order the start probe records them. */
@@ -53,7 +53,7 @@ export const dashboardBench: ScreenBench = {
     const dates = { ...initialDashboardDates(), day: dayText };
     const expected = bare(() => figureTexts(records, dates), 3);
     const field = document.querySelector<HTMLInputElement>('input[aria-label="Date consultée"]')!;
-    const ms = await timed(() => typeInto(field, dayText), shows(expected.result), 'jour consulté');
+    const ms = await profiled('Accueil: another day picked', () => timed(() => typeInto(field, dayText), shows(expected.result), 'jour consulté'));
     figures.push({ screen: 'Accueil', measure: 'another day picked: to its figures', kind: 'key', ms, bareMs: expected.ms });
     await settle();
     return figures;
