@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useMemo, type ReactNode } from 'react';
 import { formatAriary, joinClassNames, PaymentMethod, WALK_IN_CUSTOMER_LABEL, type Contact, type InvoiceFormat } from '../store';
 import type { SaleFields } from './saleDraft';
 
@@ -54,6 +54,17 @@ interface CustomerChoiceProps {
 
 /** "Identité Client", and the walk-in customer's fields while no client is selected. */
 export function CustomerChoice({ clients, clientId, fields, onChange }: CustomerChoiceProps) {
+  // The same option elements while the client list stays the same: a posting or a keystroke in
+  // the walk-in fields draws the selector again without going through a thousand clients.
+  const options = useMemo(
+    () =>
+      clients.map((client) => (
+        <option key={client.id} value={String(client.id)}>
+          {client.name}
+        </option>
+      )),
+    [clients],
+  );
   return (
     <>
       <label className="block">
@@ -64,11 +75,7 @@ export function CustomerChoice({ clients, clientId, fields, onChange }: Customer
           className={fieldClass}
         >
           <option value="">{WALK_IN_CUSTOMER_LABEL}</option>
-          {clients.map((client) => (
-            <option key={client.id} value={String(client.id)}>
-              {client.name}
-            </option>
-          ))}
+          {options}
         </select>
       </label>
       {clientId === undefined && (

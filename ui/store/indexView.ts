@@ -13,11 +13,24 @@ const REBUILD_SHARE = 1 / 8;
 const HELD_CHANGES = 4_096;
 
 
+// Which of a view's lists may be held outside the store, so that the next change goes to a copy
+// of it; the others are changed where they are. A screen that shows the newest records first is
+// handed the descending list only: the ascending one and the table's own list then take a write
+// without being copied.
+interface HandedOut {
+  ascending: boolean;
+  descending: boolean;
+  left: boolean;
+}
+
 export class IndexView {
   private ascending: readonly StoredRow[] = EMPTY_ROWS;
   // The exact reverse of `ascending`, once a screen has read it: kept by the same moves.
   private descending: readonly StoredRow[] | undefined;
   private left: readonly StoredRow[] = EMPTY_ROWS;
+  private readonly handedOut: HandedOut = { ascending: true, descending: true, left: true };
+  // Counts the changes to the lists, which may keep their objects when changed in place.
+  private changes = 0;
   // Answers made once per list, so a screen that renders again gets the same object.
   private ascendingState: StoreQueryState<readonly StoredRow[]> | undefined;
   private descendingState: StoreQueryState<readonly StoredRow[]> | undefined;
@@ -83,10 +96,21 @@ export class IndexView {
     return new Promise((resolve) => this.builtWaiters.add(resolve));
   }
 
-  /** The records the index holds, in index order. */
+  /** The records the index holds, in index order, for a reader that may keep them. */
   get rows(): readonly StoredRow[] {
     this.catchUp();
+    this.handedOut.ascending = true;
     return this.ascending;
+  }
+
+  /**
+   * The records the index holds, in index order, for a reader that is done with them before the
+   * next change (a range cut out of them at once), and the count of changes so far: the same
+   * count, the same records.
+   */
+  rowsForNow(): { rows: readonly StoredRow[]; version: number } {
+    this.catchUp();
+    return { rows: this.ascending, version: this.changes };
   }
 
   readonly subscribe = (listener: () => void): (() => void) => {
@@ -102,10 +126,12 @@ export class IndexView {
     if (!this.table.isReady) return this.table.getState();
     this.catchUp();
     if (direction === 'asc') {
+      this.handedOut.ascending = true;
       this.ascendingState ??= { ready: true, value: this.ascending, error: undefined };
       return this.ascendingState;
     }
     this.descending ??= this.ascending.slice().reverse();
+    this.handedOut.descending = true;
     this.descendingState ??= { ready: true, value: this.descending, error: undefined };
     return this.descendingState;
   }
@@ -114,6 +140,7 @@ export class IndexView {
   getUnindexedState(): StoreQueryState<readonly StoredRow[]> {
     if (!this.table.isReady) return this.table.getState();
     this.catchUp();
+    this.handedOut.left = true;
     this.leftState ??= { ready: true, value: this.left, error: undefined };
     return this.leftState;
   }
@@ -132,7 +159,7 @@ export class IndexView {
   /** Applies the changes held since the view was last read. */
   private catchUp(): void {
     // The table first: bringing it up to date hands this view its last changes.
-    const rows = this.table.current;
+    const rows = this.table.rowsForNow;
     if (this.held.length === 0) return;
     const held = this.held;
     this.held = [];
@@ -151,16 +178,21 @@ export class IndexView {
     this.publish(indexed, left);
   }
 
-  /** Moves the records of each commit's changes, in commit order, on one copy of the lists. */
+  /**
+   * Moves the records of each commit's changes, in commit order: in the lists no one was handed,
+   * else on one copy of each.
+   */
   private move(commits: readonly (readonly RowChange[])[]): void {
     let indexed: StoredRow[] | undefined;
     let reversed: StoredRow[] | undefined;
     let left: StoredRow[] | undefined;
+    const { handedOut } = this;
+    const ownList = (list: readonly StoredRow[], shared: boolean) => (shared ? editableCopy(list) : (list as StoredRow[]));
     const inIndex = (row: StoredRow) => isIndexKey(fieldOf(row, this.field));
     // The reverse list moves in step, at the mirrored place.
     const own = () => {
-      indexed ??= editableCopy(this.ascending);
-      if (this.descending && !reversed) reversed = editableCopy(this.descending);
+      indexed ??= ownList(this.ascending, handedOut.ascending);
+      if (this.descending && !reversed) reversed = ownList(this.descending, handedOut.descending);
       return indexed;
     };
     for (const { id, before, after } of commits.flat()) {
@@ -170,7 +202,7 @@ export class IndexView {
           const at = searchPosition(list, this.field, fieldOf(before, this.field), id);
           if (removeAt(list, at, before) && reversed) removeAt(reversed, list.length - at, before);
         } else {
-          left ??= editableCopy(this.left);
+          left ??= ownList(this.left, handedOut.left);
           removeAt(left, searchId(left, id), before);
         }
       }
@@ -181,24 +213,33 @@ export class IndexView {
           if (reversed) insertAt(reversed, list.length - at, after);
           insertAt(list, at, after);
         } else {
-          left ??= editableCopy(this.left);
+          left ??= ownList(this.left, handedOut.left);
           insertAt(left, searchId(left, id), after);
         }
       }
     }
-    this.publish(indexed ?? this.ascending, left ?? this.left, reversed);
+    this.publish(indexed ?? this.ascending, left ?? this.left, reversed, indexed !== undefined, left !== undefined);
   }
 
-  private publish(indexed: readonly StoredRow[], left: readonly StoredRow[], reversed?: readonly StoredRow[]): void {
-    if (indexed !== this.ascending) {
+  /**
+   * The lists after a change: new ones (a sort), or the same ones changed in place when told
+   * (`indexedMoved`, `leftMoved`), which no one was handed.
+   */
+  private publish(indexed: readonly StoredRow[], left: readonly StoredRow[], reversed?: readonly StoredRow[], indexedMoved = false, leftMoved = false): void {
+    if (indexed !== this.ascending || indexedMoved) {
+      if (indexed !== this.ascending) this.handedOut.ascending = indexed === EMPTY_ROWS;
+      if (reversed !== this.descending) this.handedOut.descending = false;
       this.ascending = indexed;
       this.descending = reversed;
       this.ascendingState = undefined;
       this.descendingState = undefined;
+      this.changes += 1;
     }
-    if (left !== this.left) {
+    if (left !== this.left || leftMoved) {
+      if (left !== this.left) this.handedOut.left = left === EMPTY_ROWS;
       this.left = left;
       this.leftState = undefined;
+      this.changes += 1;
     }
     if (this.builtWaiters.size > 0 && this.isBuilt) {
       const waiting = [...this.builtWaiters];

@@ -38,7 +38,8 @@ function cut(ascending: readonly StoredRow[], asked: RangeAsked): StoredRow[] {
 
 /** A range served from a table held in memory. */
 export class ViewRange implements RangeStore {
-  private basis: readonly StoredRow[] | undefined;
+  // The view's count of changes when the range was last cut.
+  private basis: number | undefined;
   private state: StoreQueryState<readonly StoredRow[]> = NOT_READY;
 
   constructor(
@@ -50,9 +51,10 @@ export class ViewRange implements RangeStore {
 
   readonly getState = (): StoreQueryState<readonly StoredRow[]> => {
     if (!this.view.isReady) return this.view.getState('asc');
-    if (this.basis !== this.view.rows) {
-      this.basis = this.view.rows;
-      const rows = cut(this.basis, this.asked);
+    const { rows: ascending, version } = this.view.rowsForNow();
+    if (this.basis !== version) {
+      this.basis = version;
+      const rows = cut(ascending, this.asked);
       if (!this.state.ready || !sameList(this.state.value, rows)) this.state = { ready: true, value: rows, error: undefined };
     }
     return this.state;

@@ -14,7 +14,11 @@ export interface RowChange {
   readonly after: StoredRow | undefined;
 }
 
-/** `changes` is null when the list was replaced whole (first load, clear, reload). */
+/**
+ * `changes` is null when the list was replaced whole (first load, clear, reload). `rows` is the
+ * list as it stands, which the next change may make in place: a follower reads it then, it keeps
+ * `current` instead.
+ */
 export type TableFollower = (changes: readonly RowChange[] | null, rows: readonly StoredRow[]) => void;
 
 export const EMPTY_ROWS: readonly StoredRow[] = Object.freeze([]);
@@ -131,11 +135,13 @@ const SPLICE_LIMIT = 32;
 
 /**
  * `rows` (ascending id) after the write requests `ops`, with the records that changed. The same
- * list comes back when nothing changed; changes are null when the table was cleared.
+ * list comes back when nothing changed; changes are null when the table was cleared. With
+ * `inPlace`, `rows` is a list no one else holds and the changes are made in it, which comes back.
  */
 export function applyOps(
   rows: readonly StoredRow[],
   ops: readonly TableOp[],
+  inPlace = false,
 ): { rows: readonly StoredRow[]; changes: readonly RowChange[] | null } {
   const { cleared, states } = finalStates(rows, ops);
   if (cleared) {
@@ -150,13 +156,13 @@ export function applyOps(
     if (before !== undefined || after !== undefined) changes.push({ id, before, after });
   }
   if (changes.length === 0) return { rows, changes };
-  return { rows: withChanges(rows, changes), changes };
+  return { rows: withChanges(rows, changes, inPlace), changes };
 }
 
-/** A new list (ascending id) with `changes` (ascending id) applied. */
-function withChanges(rows: readonly StoredRow[], changes: readonly RowChange[]): StoredRow[] {
+/** The list (ascending id) with `changes` (ascending id) applied: `rows` itself when `inPlace`. */
+function withChanges(rows: readonly StoredRow[], changes: readonly RowChange[], inPlace: boolean): StoredRow[] {
   if (changes.length <= SPLICE_LIMIT) {
-    const next = editableCopy(rows);
+    const next = inPlace ? (rows as StoredRow[]) : editableCopy(rows);
     for (const { id, after } of changes) {
       const at = searchId(next, id);
       const present = next[at]?.id === id;
@@ -237,6 +243,11 @@ const NO_SCREEN_READS: ScreenReads = { started: () => () => undefined, answered:
 export class TableSnapshot {
   private status: Status = 'idle';
   private rows: readonly StoredRow[] = EMPTY_ROWS;
+  // Whether `rows` may be held outside (a screen, a walk in idle slices): then the next change
+  // goes to a copy. A list no one was handed is changed where it is, and no list of a few hundred
+  // thousand records is copied for a write that no screen reads the table's own list for (the
+  // index views of the table follow its changes, not its list).
+  private handedOut = true;
   private state: StoreQueryState<readonly StoredRow[]> = NOT_READY;
   // Changes committed while a read of the whole table runs; they are applied on top of it.
   private replay: (readonly TableOp[])[] | null = null;
@@ -264,13 +275,25 @@ export class TableSnapshot {
     return this.status === 'ready';
   }
 
+  /** The records, for a reader that may keep them: the table changes a copy from then on. */
   get current(): readonly StoredRow[] {
+    this.catchUp();
+    this.handedOut = true;
+    return this.rows;
+  }
+
+  /**
+   * The records as they stand, for a reader in the store that is done with them before the next
+   * change (the index views, sorting or checking them at once): nothing is copied for it.
+   */
+  get rowsForNow(): readonly StoredRow[] {
     this.catchUp();
     return this.rows;
   }
 
   readonly getState = (): StoreQueryState<readonly StoredRow[]> => {
     this.catchUp();
+    this.handedOut = true;
     return this.state;
   };
 
@@ -316,8 +339,8 @@ export class TableSnapshot {
     if (this.queued.length === 0) return;
     const ops = this.queued.length === 1 ? this.queued[0] : this.queued.flat();
     this.queued = [];
-    const { rows, changes } = applyOps(this.rows, ops);
-    if (rows !== this.rows) this.publish(rows, changes);
+    const { rows, changes } = applyOps(this.rows, ops, !this.handedOut);
+    if (changes === null || changes.length > 0) this.publish(rows, changes);
   }
 
   /** The table was changed where this page cannot see how: read it again, keep what did not change. */
@@ -370,8 +393,9 @@ export class TableSnapshot {
         // What is held takes in every commit before it is compared with the fresh read.
         this.catchUp();
         this.replay = null;
+        // The fresh read is this table's own list until it is handed out.
         let rows: readonly StoredRow[] = fresh;
-        for (const ops of replay) rows = applyOps(rows, ops).rows;
+        for (const ops of replay) rows = applyOps(rows, ops, true).rows;
         this.status = 'ready';
         if (reloading) {
           const reconciled = reconcile(this.rows, rows);
@@ -392,6 +416,9 @@ export class TableSnapshot {
   }
 
   private publish(rows: readonly StoredRow[], changes: readonly RowChange[] | null, state?: StoreQueryState<readonly StoredRow[]>): void {
+    // A new list is this table's own (the frozen empty list excepted); the same list changed in
+    // place was handed to no one.
+    if (rows !== this.rows) this.handedOut = rows === EMPTY_ROWS;
     this.rows = rows;
     this.state = state ?? { ready: true, value: rows, error: undefined };
     for (const follower of this.followers) follower(changes, rows);

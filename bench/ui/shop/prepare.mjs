@@ -11,6 +11,25 @@ export const SEED = Number(process.env.BENCH_SEED ?? 20_261_216);
 export const SCALE = Number(process.env.BENCH_SCALE ?? 1);
 const CACHE = path.join(here, '.cache');
 
+/**
+ * Installed before the interface's own scripts (the store takes the engine's transaction function
+ * when it opens the database): when each read-write transaction was opened and when it committed,
+ * with the page's clock, so that a write is timed from the start of its own transaction.
+ */
+export const WRITE_PROBE = `(() => {
+  const opened = (window.__writeTransactions = []);
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (...args) {
+    const made = transaction.apply(this, args);
+    if (args[1] === 'readwrite') {
+      const record = { start: performance.now(), end: undefined };
+      opened.push(record);
+      made.addEventListener('complete', () => (record.end = performance.now()));
+    }
+    return made;
+  };
+})();`;
+
 export const log = (text) => console.log(`${new Date().toISOString().slice(11, 19)} ${text}`);
 
 /** Starts an engine on a profile folder: the shell's HOME, or the headless engine's own folder. */

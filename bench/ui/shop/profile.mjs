@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { TEST_SHELL_BINARY } from './engines.mjs';
-import { forwardConsole, log, preparedProfile, skipSockets, start } from './prepare.mjs';
+import { forwardConsole, log, preparedProfile, skipSockets, start, WRITE_PROBE } from './prepare.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const ONLY = (process.env.BENCH_SCREENS ?? 'products').split(',');
@@ -48,10 +48,12 @@ const { folder } = await preparedProfile('shell');
 const copy = mkdtempSync(path.join(tmpdir(), 'shop-profile-'));
 cpSync(folder, copy, { recursive: true, filter: skipSockets });
 const script = path.join(copy, 'dialog-script.json');
-writeFileSync(script, JSON.stringify({ message: Array(200_000).fill('Yes') }));
+// Answered at the next turn of the event loop, as in run.mjs.
+writeFileSync(script, JSON.stringify({ delayMs: 0, message: Array(200_000).fill('Yes') }));
 const session = await start('shell', copy, { binary: TEST_SHELL_BINARY, env: { VELORANE_TEST_DIALOG_SCRIPT: script, VELORANE_TEST_DIALOG_LOG: path.join(copy, 'dialog-log.jsonl') } });
 try {
   forwardConsole(session);
+  await session.page.addInitScript(WRITE_PROBE);
   await session.page.reload();
   await new Promise((resolve) => setTimeout(resolve, Number(process.env.PROFILE_SETTLE_MS ?? 15_000)));
   await session.page.evaluate(kit);

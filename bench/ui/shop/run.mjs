@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { TEST_SHELL_BINARY } from './engines.mjs';
-import { forwardConsole, log, preparedProfile, skipSockets, start } from './prepare.mjs';
+import { forwardConsole, log, preparedProfile, skipSockets, start, WRITE_PROBE } from './prepare.mjs';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const ENGINES = (process.env.BENCH_ENGINES ?? 'shell,headless').split(',').map((name) => name.trim()).filter(Boolean);
@@ -83,11 +83,15 @@ async function runEngine(engine) {
       // The screens' steps need their questions answered: the same program with scripted dialogs.
       await session.close();
       const script = path.join(copy, 'dialog-script.json');
-      writeFileSync(script, JSON.stringify({ message: Array(200_000).fill('Yes') }));
+      // Answered at the next turn of the event loop, without the scripted dialogs' default 50 ms:
+      // the time a person takes over a question or a save dialog is not the program's (headless
+      // chromium answers its questions at once and has no save dialog).
+      writeFileSync(script, JSON.stringify({ delayMs: 0, message: Array(200_000).fill('Yes') }));
       session = await start(engine, copy, { binary: TEST_SHELL_BINARY, env: { VELORANE_TEST_DIALOG_SCRIPT: script, VELORANE_TEST_DIALOG_LOG: path.join(copy, 'dialog-log.jsonl') } });
       forwardConsole(session);
     }
     await session.page.addInitScript(START_PROBE);
+    await session.page.addInitScript(WRITE_PROBE);
     await session.page.reload();
     await startSettled(session.page);
     await session.page.evaluate(kit);

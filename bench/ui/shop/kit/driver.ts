@@ -18,7 +18,13 @@ export function byTestId(id: string): HTMLElement | null {
  * The moment the page first shows what `shows` checks, style and layout included, after `act`;
  * in milliseconds from the action. Fails after `timeoutMs`.
  */
-export function timed(act: () => void, shows: () => boolean, what: string, timeoutMs = 120_000): Promise<number> {
+export async function timed(act: () => void, shows: () => boolean, what: string, timeoutMs = 120_000): Promise<number> {
+  const { start, end } = await timedSpan(act, shows, what, timeoutMs);
+  return end - start;
+}
+
+/** `timed`, as the page's clock at the action and at the moment the page first shows it. */
+export function timedSpan(act: () => void, shows: () => boolean, what: string, timeoutMs = 120_000): Promise<{ start: number; end: number }> {
   return new Promise((resolve, reject) => {
     let start = 0;
     const check = () => {
@@ -27,7 +33,7 @@ export function timed(act: () => void, shows: () => boolean, what: string, timeo
       const end = performance.now();
       observer.disconnect();
       clearTimeout(timer);
-      resolve(end - start);
+      resolve({ start, end });
       return true;
     };
     const observer = new MutationObserver(() => void check());
@@ -141,4 +147,35 @@ export async function scrollThrough(element: Element, steps = 60): Promise<void>
   }
   scroller.scrollTop = 0;
   await sleep(100);
+}
+
+type WriteSpan = { start: number; end: number | undefined };
+
+/**
+ * The read-write transactions the page opened, as the runner's probe records them (installed
+ * before the interface opens its database); none when the page was opened without it.
+ */
+export class WriteTransactions {
+  private from = 0;
+
+  private static get opened(): readonly WriteSpan[] {
+    return (window as { __writeTransactions?: WriteSpan[] }).__writeTransactions ?? [];
+  }
+
+  /** Forgets the transactions opened so far. */
+  mark(): void {
+    this.from = WriteTransactions.opened.length;
+  }
+
+  /** When the first read-write transaction since `mark` was opened, if one was. */
+  first(): number | undefined {
+    return WriteTransactions.opened[this.from]?.start;
+  }
+
+  /** The read-write transactions since `mark`: opened and committed, from `origin`. */
+  spans(origin: number): string {
+    return WriteTransactions.opened.slice(this.from)
+      .map(({ start, end }) => `${(start - origin).toFixed(0)}–${end === undefined ? '?' : (end - origin).toFixed(0)}`)
+      .join(', ');
+  }
 }

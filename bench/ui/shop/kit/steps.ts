@@ -1,7 +1,7 @@
 // The timed steps every screen's benchmark is made of: a tab switch, the keystrokes of a search,
 // a write, a scroll.
 import type { Figure } from './bench';
-import { bare, clickTab, LongTasks, profiled, scrollThrough, settle, sleep, timed, typeInto } from './driver';
+import { bare, clickTab, LongTasks, profiled, scrollThrough, settle, sleep, timed, timedSpan, typeInto, WriteTransactions } from './driver';
 
 /**
  * A tab switch, from another tab: once while the screen's tables may still be loading, then again.
@@ -122,12 +122,25 @@ export async function scrolling(screen: string, measure: string, list: string): 
   return { screen, measure: `${measure}: longest main-thread task while scrolling`, kind: 'task', ms: await longTasks.stop() };
 }
 
-/** One write made through the screen, timed from the last click to every view showing it. */
+/**
+ * One write made through the screen, timed from the start of its transaction (the first read-write
+ * transaction after the click) to every view showing it; the time from the click is in the note.
+ */
 export async function write(screen: string, measure: string, act: () => void, shows: () => boolean, bareMs: number): Promise<Figure> {
+  const transactions = new WriteTransactions();
+  let fromClick = 0;
+  let spans = '';
   const ms = await profiled(`${screen}: ${measure}`, async () => {
-    const shown = await timed(act, shows, `${screen} : ${measure}`);
+    transactions.mark();
+    const { start, end } = await timedSpan(act, shows, `${screen} : ${measure}`);
+    fromClick = end - start;
+    const began = transactions.first();
     await settle();
-    return shown;
+    spans = transactions.spans(began ?? start);
+    return began === undefined || began > end ? fromClick : end - began;
   });
-  return { screen, measure: `${measure}: to every open view updated`, kind: 'write', ms, bareMs };
+  return {
+    screen, measure: `${measure}: transaction start to every open view updated`, kind: 'write', ms, bareMs,
+    note: `${fromClick.toFixed(0)} ms from the click${spans ? `; write transactions opened–committed at ${spans} ms` : ''}`,
+  };
 }
