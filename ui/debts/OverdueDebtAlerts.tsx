@@ -77,8 +77,9 @@ const OPEN_STATUSES = { lower: 'PARTIAL', upper: 'PENDING' } as const;
 
 // A shop a few years old has hundreds of late contacts: only the banners in the stack's view are
 // in the page. A windowed stack needs one height for every banner, so a banner never wraps: in a
-// window 1280 pixels wide or more its notice takes two lines, in a narrower one three, and a
-// name too long for what is left is cut with an ellipsis.
+// window 1280 pixels wide or more its notice takes two lines, in a narrower one four (the name
+// keeps the room, being what the banner is read for), and a name too long for what is left is
+// cut with an ellipsis, shown whole when pointed at.
 const WIDE_BANNER_PX = 44;
 const NARROW_BANNER_PX = 58;
 const useBannerHeight = columnsByWidth(NARROW_BANNER_PX, [[1280, WIDE_BANNER_PX]]);
@@ -99,13 +100,15 @@ const OverdueBanner = memo(function OverdueBanner({ group, onSettle }: OverdueBa
       <p className="flex min-w-0 items-center gap-2 whitespace-nowrap text-sm font-bold uppercase">
         <AlertCircle size={18} className="shrink-0 animate-pulse" aria-hidden="true" />
         <span className="shrink-0">ALERTE ÉCHÉANCE :</span>
-        <span className="min-w-0 truncate rounded-md bg-red-900 px-2 py-0.5">{group.contactName}</span>
+        <span className="min-w-0 truncate rounded-md bg-red-900 px-2 py-0.5" title={group.contactName}>
+          {group.contactName}
+        </span>
         <span className="shrink-0">{owesUs ? 'NOUS DOIT' : 'NOUS DEVONS'}</span>
         <span className="shrink-0 font-mono underline underline-offset-2">{formatAriary(group.totalRemaining)}</span>
         <span className="shrink-0">{`(${debtCount(group.credits.length)})`}</span>
       </p>
-      <div className="flex shrink-0 items-center gap-4">
-        <span className="w-52 text-[11px] leading-tight text-red-100 xl:w-80">
+      <div className="flex shrink-0 items-center gap-3 xl:gap-4">
+        <span className="w-40 text-[11px] leading-tight text-red-100 xl:w-80">
           Ce message disparaîtra uniquement après règlement total de toutes les dettes de ce client
         </span>
         <button
