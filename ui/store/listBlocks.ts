@@ -22,11 +22,13 @@ export class ListBlocks<T extends object, B extends ListBlock<T>> {
   /**
    * `make` works a block out from its records. With `keyOf`, a block holds the records that have
    * the keys of its own, whether or not they are the same objects (a list derived anew after a
-   * write, whose items stand for records that did not change).
+   * write, whose items stand for records that did not change). A block holds at most `blockRows`
+   * records.
    */
   constructor(
     private readonly make: (rows: readonly T[]) => B,
     private readonly keyOf: RowKey<T> = itself,
+    private readonly blockRows: number = LIST_BLOCK_ROWS,
   ) {}
 
   /** The block that holds the records of `rows` from `position` on, when one is known. */
@@ -53,7 +55,7 @@ export class ListBlocks<T extends object, B extends ListBlock<T>> {
     // A block taken in is let go: kept under its first record, which lives on in the list, it would
     // stay in memory as long as the list does, one more short block (and its joined texts) per
     // sale put in front.
-    const last = Math.min(rows.length, position + LIST_BLOCK_ROWS);
+    const last = Math.min(rows.length, position + this.blockRows);
     let end = position + 1;
     while (end < last) {
       const next = this.known(rows, end);

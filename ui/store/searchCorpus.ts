@@ -7,12 +7,16 @@
 // again. A record's text is made only while its block is joined and is kept nowhere else: texts
 // kept per record would cost as much memory again, and a lookup per record at each keystroke.
 import { sliced } from './idleWork';
-import { LIST_BLOCK_ROWS, ListBlocks, type RowKey } from './listBlocks';
+import { ListBlocks, type RowKey } from './listBlocks';
 
 // Between two records' texts: a search box's text never holds it, so no match runs from one
 // record into the next.
 const SEPARATOR = '\u0001';
-export const CORPUS_BLOCK_ROWS = LIST_BLOCK_ROWS;
+// Fewer records than a derived list's block: a record's text costs far more than its item (up to
+// about 0.1 ms each in the program's engine on a busy machine, the dates and amounts written out),
+// and a block is joined in one piece, whether in an idle slice or after a write: 2,048 of them
+// made a task of a quarter of a second that landed in a tab switch or under a keystroke.
+export const CORPUS_BLOCK_ROWS = 256;
 const SLICE_MS = 8;
 
 /** How a corpus writes its records' texts. */
@@ -49,7 +53,7 @@ export class SearchCorpus<T extends object, C = undefined> {
   private context: C | undefined;
 
   constructor(private readonly texts: CorpusTexts<T, C>) {
-    this.blocks = new ListBlocks((rows) => this.join(rows, this.context as C), texts.keyOf);
+    this.blocks = new ListBlocks((rows) => this.join(rows, this.context as C), texts.keyOf, CORPUS_BLOCK_ROWS);
   }
 
   /**
