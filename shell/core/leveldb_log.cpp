@@ -36,6 +36,122 @@ std::uint32_t readFixed32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
+std::size_t lengthAt(const std::uint8_t* header) { return std::size_t(header[4]) | (std::size_t(header[5]) << 8); }
+
+// Whether a record that passes every check of its own starts at `at`: a type the writer writes,
+// a payload inside its block and the file, and its checksum. The order of fragments is not
+// asked: a middle fragment whose start was lost is still bytes the writer wrote whole.
+bool recordPassesAt(const std::uint8_t* data, std::size_t size, std::size_t at) {
+  const std::size_t room = kBlockSize - at % kBlockSize;
+  if (room < kHeaderSize || size - at < kHeaderSize) return false;
+  const std::uint8_t* header = data + at;
+  const std::uint8_t type = header[6];
+  if (type < kFullType || type > kLastType) return false;
+  const std::size_t length = lengthAt(header);
+  if (kHeaderSize + length > room || kHeaderSize + length > size - at) return false;
+  return maskedRecordChecksum(type, header + kHeaderSize, length) == readFixed32(header);
+}
+
+bool recordPassesInBlock(const std::uint8_t* data, std::size_t size, std::size_t from) {
+  const std::size_t blockEnd = std::min(size, from - from % kBlockSize + kBlockSize);
+  for (std::size_t at = from; at + kHeaderSize <= blockEnd; ++at) {
+    if (recordPassesAt(data, size, at)) return true;
+  }
+  return false;
+}
+
+// Whether anything the writer wrote whole follows a fault at `faultAt`. The writer starts every
+// block with a header, so an intact later block shows one at its start; inside the fault's own
+// block, and in the last block (where a stretch of damage may end), every offset is tried.
+bool validRecordAfter(const std::uint8_t* data, std::size_t size, std::size_t faultAt) {
+  if (recordPassesInBlock(data, size, faultAt + 1)) return true;
+  const std::size_t firstLater = faultAt - faultAt % kBlockSize + kBlockSize;
+  for (std::size_t block = firstLater; block < size; block += kBlockSize) {
+    if (recordPassesAt(data, size, block)) return true;
+  }
+  const std::size_t lastBlock = size == 0 ? 0 : (size - 1) - (size - 1) % kBlockSize;
+  return lastBlock >= firstLater && recordPassesInBlock(data, size, lastBlock + 1);
+}
+
+// Follows the store's own reader: block by block, a header, its length, zeros, the checksum,
+// then the fragments. Each whole record goes to `record` (when given); the first failure ends
+// the walk. `validAfter` is left to the caller.
+LogCheck walkLog(const std::uint8_t* data, std::size_t size, const std::function<void(const Bytes&)>* record, std::size_t& records) {
+  std::size_t offset = 0;
+  bool fragmented = false;
+  std::size_t recordStart = 0;  // first byte of the fragmented record under way
+  Bytes joined;                 // its payload so far
+  records = 0;
+  const auto fail = [&](LogCheck::Fault fault, std::size_t at) {
+    return LogCheck{fault, fragmented ? recordStart : at, at, false};
+  };
+  const auto deliver = [&](const std::uint8_t* payload, std::size_t length) {
+    ++records;
+    if (record == nullptr) return;
+    if (joined.empty()) {
+      (*record)(Bytes(payload, payload + length));
+    } else {
+      joined.insert(joined.end(), payload, payload + length);
+      (*record)(joined);
+    }
+    joined.clear();
+  };
+
+  for (;;) {
+    const std::size_t blockStart = offset - offset % kBlockSize;
+    const std::size_t room = kBlockSize - (offset - blockStart);
+    if (room < kHeaderSize) {
+      // The block's trailer: the reader never looks at it.
+      if (blockStart + kBlockSize >= size) return fragmented ? fail(LogCheck::Fault::Unfinished, size) : LogCheck{LogCheck::Fault::None, size, size, false};
+      offset = blockStart + kBlockSize;
+      continue;
+    }
+    if (offset == size) return fragmented ? fail(LogCheck::Fault::Unfinished, size) : LogCheck{LogCheck::Fault::None, size, size, false};
+    if (size - offset < kHeaderSize) return fail(LogCheck::Fault::Unfinished, offset);
+
+    const std::uint8_t* header = data + offset;
+    const std::size_t length = lengthAt(header);
+    const std::uint8_t type = header[6];
+    if (type == kZeroType && length == 0) return fail(LogCheck::Fault::Zeros, offset);
+    if (kHeaderSize + length > size - offset && size - offset <= room) {
+      // Past the end of the file before the end of its block: a write cut short.
+      return fail(LogCheck::Fault::Unfinished, offset);
+    }
+    if (kHeaderSize + length > room) return fail(LogCheck::Fault::Length, offset);
+    const std::uint8_t* payload = header + kHeaderSize;
+    if (maskedRecordChecksum(type, payload, length) != readFixed32(header)) return fail(LogCheck::Fault::Checksum, offset);
+
+    switch (type) {
+      case kFullType:
+      case kFirstType:
+        // An empty first fragment before a whole record is what older writers left at a
+        // block's end; the reader lets it pass.
+        if (fragmented && !joined.empty()) return fail(LogCheck::Fault::FragmentOrder, offset);
+        fragmented = type == kFirstType;
+        joined.clear();
+        if (fragmented) {
+          recordStart = offset;
+          joined.assign(payload, payload + length);
+        } else {
+          deliver(payload, length);
+        }
+        break;
+      case kMiddleType:
+        if (!fragmented) return fail(LogCheck::Fault::FragmentOrder, offset);
+        joined.insert(joined.end(), payload, payload + length);
+        break;
+      case kLastType:
+        if (!fragmented) return fail(LogCheck::Fault::FragmentOrder, offset);
+        fragmented = false;
+        deliver(payload, length);
+        break;
+      default:
+        return fail(LogCheck::Fault::Type, offset);
+    }
+    offset += kHeaderSize + length;
+  }
+}
+
 }  // namespace
 
 std::uint32_t maskedRecordChecksum(std::uint8_t type, const std::uint8_t* payload, std::size_t size) {
@@ -44,79 +160,42 @@ std::uint32_t maskedRecordChecksum(std::uint8_t type, const std::uint8_t* payloa
   return mask(crc ^ 0xFFFFFFFFu);
 }
 
-// Follows the store's own reader: block by block, a header, its length, the zero-record skip,
-// the checksum, then the fragments. Where that reader would report a corruption the answer is
-// Damaged; where it meets the end of the file inside a record it says nothing and drops it,
-// and that record's first byte is where the file should end.
-LogEnd scanLogEnd(const std::uint8_t* data, std::size_t size) {
-  const LogEnd whole{LogEnd::Kind::Whole, 0};
-  const LogEnd damaged{LogEnd::Kind::Damaged, 0};
-  std::size_t offset = 0;
-  bool fragmented = false;
-  std::size_t recordStart = 0;    // first byte of the fragmented record under way
-  std::size_t fragmentBytes = 0;  // its payload so far
-  const auto unfinishedFrom = [&](std::size_t at) { return LogEnd{LogEnd::Kind::Unfinished, fragmented ? recordStart : at}; };
-
-  for (;;) {
-    const std::size_t blockStart = offset - offset % kBlockSize;
-    const std::size_t available = std::min(kBlockSize, size - blockStart);
-    const bool lastBlock = available < kBlockSize;  // the reader's end of file
-    const std::size_t remaining = available - (offset - blockStart);
-
-    if (remaining < kHeaderSize) {
-      if (!lastBlock) {
-        offset = blockStart + kBlockSize;  // the block's trailer
-        continue;
-      }
-      // End of the file: after a whole record, in a block's trailer, or inside a header.
-      const bool inTrailer = kBlockSize - (offset - blockStart) < kHeaderSize;
-      if (remaining == 0 || inTrailer) return fragmented ? unfinishedFrom(offset) : whole;
-      return unfinishedFrom(offset);
-    }
-
-    const std::uint8_t* header = data + offset;
-    const std::size_t length = std::size_t(header[4]) | (std::size_t(header[5]) << 8);
-    const std::uint8_t type = header[6];
-    if (kHeaderSize + length > remaining) {
-      // A length past a whole block is a bad record; past the end of the file, a cut write.
-      return lastBlock ? unfinishedFrom(offset) : damaged;
-    }
-    if (type == kZeroType && length == 0) {
-      // Zeros where a record should start: the reader drops the rest of the block. Inside a
-      // fragmented record that is an error it reports.
-      if (fragmented) return damaged;
-      if (lastBlock) return LogEnd{LogEnd::Kind::Unfinished, offset};
-      offset = blockStart + kBlockSize;
-      continue;
-    }
-    if (maskedRecordChecksum(type, header + kHeaderSize, length) != readFixed32(header)) return damaged;
-
-    switch (type) {
-      case kFullType:
-        // An empty first fragment before a whole record is what older writers left at a
-        // block's end; the reader lets it pass.
-        if (fragmented && fragmentBytes > 0) return damaged;
-        fragmented = false;
-        break;
-      case kFirstType:
-        if (fragmented && fragmentBytes > 0) return damaged;
-        fragmented = true;
-        recordStart = offset;
-        fragmentBytes = length;
-        break;
-      case kMiddleType:
-        if (!fragmented) return damaged;
-        fragmentBytes += length;
-        break;
-      case kLastType:
-        if (!fragmented) return damaged;
-        fragmented = false;
-        break;
-      default:
-        return damaged;
-    }
-    offset += kHeaderSize + length;
+LogCheck checkLog(const std::uint8_t* data, std::size_t size) {
+  std::size_t records = 0;
+  LogCheck check = walkLog(data, size, nullptr, records);
+  // A fragment out of order passed its own checks: the writer wrote it whole, after the cut.
+  if (check.fault == LogCheck::Fault::FragmentOrder) {
+    check.validAfter = true;
+  } else if (check.fault != LogCheck::Fault::None && check.fault != LogCheck::Fault::Unfinished) {
+    check.validAfter = validRecordAfter(data, size, std::size_t(check.faultAt));
   }
+  return check;
+}
+
+std::size_t forEachRecord(const std::uint8_t* data, std::size_t size, const std::function<void(const Bytes&)>& record) {
+  std::size_t records = 0;
+  walkLog(data, size, &record, records);
+  return records;
+}
+
+const char* faultText(LogCheck::Fault fault) {
+  switch (fault) {
+    case LogCheck::Fault::None:
+      return "whole";
+    case LogCheck::Fault::Unfinished:
+      return "a record left unfinished";
+    case LogCheck::Fault::Zeros:
+      return "zeros where a record should start";
+    case LogCheck::Fault::Checksum:
+      return "checksum mismatch";
+    case LogCheck::Fault::Length:
+      return "a record length past its block";
+    case LogCheck::Fault::Type:
+      return "an unknown record type";
+    case LogCheck::Fault::FragmentOrder:
+      return "fragments out of order";
+  }
+  return "damaged";
 }
 
 }  // namespace velorane

@@ -2,32 +2,57 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+
+#include "bytes.hpp"
 
 namespace velorane {
 
-// How a log file of the web engine's record store (LevelDB: its write-ahead log and its
-// MANIFEST share one format) ends, read with the rules the store itself reads it with.
+// The log files of the web engine's record store (LevelDB: its write-ahead log and its MANIFEST
+// share one format), read with the rules the store reads them with, and stricter.
 //
 // The file is a run of 32 KiB blocks of records: a 7-byte header (masked CRC-32C of the type
 // and payload, payload length, type) and the payload; a block's last bytes, too few for a
-// header, are zeros; a record longer than a block's rest is cut into a first, middle… and
-// last fragment. The engine writes a header and its payload as two separate writes and
-// checks nothing at the end of the file: a header with its payload cut short, a header cut
-// short, a fragmented record without its last fragment, or a zero-filled stretch (a disk that
-// lost the bytes of an unfinished write) are skipped as an unfinished write. The store then
-// appends its next records after those bytes, and at the next open reads them together with
-// the records behind them: checksum mismatch, and the whole store is deleted as corrupt.
-struct LogEnd {
-  enum class Kind {
-    Whole,       // ends after a whole record (or in a block's zero trailer)
-    Unfinished,  // ends inside a record the store skips: keep the first `keep` bytes
-    Damaged,     // a record before the end fails the store's own checks: not ours to touch
+// header, are zeros; a record longer than a block's rest is cut into a first, middle… and last
+// fragment. The engine writes a header and its payload as two separate writes and syncs only at
+// a commit, so a hard stop can leave the file ending inside a record, and a power cut can leave
+// the file's new length on the disk with zeros or stale bytes where unsynced writes were lost.
+//
+// The store itself skips a record cut short at the very end, and zeros where a record should
+// start; anything else that fails its checks (a checksum, a length past its block, a type, the
+// order of fragments) it reports as corruption, and the web engine then deletes the whole store.
+// Since the store appends its next records after whatever it skipped, a skipped end becomes such
+// a corruption at the open after. So the shell checks every record and cuts the log at the first
+// one that fails any check, zeros included: what stays is a prefix the store reads whole.
+
+struct LogCheck {
+  enum class Fault {
+    None,           // every record whole: nothing to cut
+    Unfinished,     // the file ends inside a record (the store would skip it)
+    Zeros,          // zeros where a record should start
+    Checksum,       // a record whose checksum does not match its bytes
+    Length,         // a length past the end of its block
+    Type,           // a record type the writer never writes
+    FragmentOrder,  // a fragment out of its record's order
   };
-  Kind kind = Kind::Whole;
-  std::uint64_t keep = 0;  // Unfinished: where the unfinished record starts
+  Fault fault = Fault::None;
+  // Where the consistent prefix ends: the first byte of the record that failed (of its first
+  // fragment when it was fragmented); the file's size when nothing failed.
+  std::uint64_t cutAt = 0;
+  // Where the check failed.
+  std::uint64_t faultAt = 0;
+  // A record that passes its checks follows the fault: the cut drops more than a damaged end.
+  bool validAfter = false;
 };
 
-LogEnd scanLogEnd(const std::uint8_t* data, std::size_t size);
+LogCheck checkLog(const std::uint8_t* data, std::size_t size);
+
+// "checksum mismatch", "zeros where a record should start", …
+const char* faultText(LogCheck::Fault fault);
+
+// Each whole record of the log's first `size` bytes, in order, its fragments joined; stops at the
+// first record that fails a check. Answers how many were read.
+std::size_t forEachRecord(const std::uint8_t* data, std::size_t size, const std::function<void(const Bytes&)>& record);
 
 // The store's masked CRC-32C of a record's type byte and payload, as its header holds it.
 std::uint32_t maskedRecordChecksum(std::uint8_t type, const std::uint8_t* payload, std::size_t size);

@@ -78,6 +78,27 @@ OsFile openToFlush(const std::filesystem::path& path, bool folder, FileError& er
 // folder, its entries (fsync; nothing on Windows, where the file system journals them itself).
 std::optional<FileError> flushToDisk(NativeFile file, bool folder);
 
+// The record stores' own files, opened where the web engine keeps them: an existing plain file
+// (a link at the end of the path is not followed, and anything but a plain file is refused), shared
+// with every other opener, which may write, rename or remove it meanwhile. `change`: opened to
+// be changed in place as well as read.
+OsFile openStoreFile(const std::filesystem::path& path, bool change, FileError& error);
+std::optional<std::uint64_t> sizeOfFile(NativeFile file, FileError& error);
+// When the file's bytes were last written, in milliseconds since 1970 (UTC).
+std::optional<std::int64_t> lastWriteTimeMs(NativeFile file);
+// Cuts the opened file to its first `size` bytes and puts it on the disk.
+std::optional<FileError> cutFileAt(NativeFile file, std::uint64_t size);
+// A second name for an existing plain file (a hard link: both names hold the same bytes, which
+// stay on the disk until both are removed). Refused when `newName` exists, or when `existing` is
+// a link; on the same volume only.
+std::optional<FileError> makeHardLink(const std::filesystem::path& existing, const std::filesystem::path& newName);
+// The lock the web engine takes over the whole of a store's LOCK file while it has the store
+// open (fcntl's write lock, LockFileEx), taken without waiting: whether it was. It goes when
+// unlockWholeFile is called or the file is closed (on POSIX systems, any descriptor of the file
+// this process closes).
+bool tryLockWholeFile(NativeFile file);
+void unlockWholeFile(NativeFile file);
+
 // The answer of an operation that met a link where the checked path had a folder or file.
 inline constexpr const char* kLinkOnPath = "a link replaced part of the path";
 

@@ -71,6 +71,67 @@ std::optional<FileError> flushToDisk(NativeFile file, bool folder) {
   }
 }
 
+OsFile openStoreFile(const std::filesystem::path& path, bool change, FileError& error) {
+  // Non-blocking: a named pipe put in a file's place is refused below, not waited on.
+  OsFile file(::open(path.c_str(), (change ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  if (!file || ::fstat(file.get(), &info) != 0) {
+    error = systemError(errno);
+    return OsFile();
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = {"not a plain file", false};
+    return OsFile();
+  }
+  return file;
+}
+
+std::optional<std::uint64_t> sizeOfFile(NativeFile file, FileError& error) {
+  struct stat info {};
+  if (::fstat(file, &info) != 0) {
+    error = systemError(errno);
+    return std::nullopt;
+  }
+  return std::uint64_t(info.st_size);
+}
+
+std::optional<std::int64_t> lastWriteTimeMs(NativeFile file) {
+  struct stat info {};
+  if (::fstat(file, &info) != 0) return std::nullopt;
+  return std::int64_t(info.st_mtim.tv_sec) * 1000 + std::int64_t(info.st_mtim.tv_nsec / 1000000);
+}
+
+std::optional<FileError> cutFileAt(NativeFile file, std::uint64_t size) {
+  if (::ftruncate(file, off_t(size)) != 0) return systemError(errno);
+  for (;;) {
+    if (::fsync(file) == 0) return std::nullopt;
+    if (errno != EINTR) return systemError(errno);
+  }
+}
+
+std::optional<FileError> makeHardLink(const std::filesystem::path& existing, const std::filesystem::path& newName) {
+  struct stat info {};
+  if (::lstat(existing.c_str(), &info) != 0) return systemError(errno);
+  if (!S_ISREG(info.st_mode)) return FileError{"not a plain file", false};
+  // Without AT_SYMLINK_FOLLOW: a link swapped in meanwhile would be linked itself, never followed.
+  if (::linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, newName.c_str(), 0) != 0) return systemError(errno);
+  return std::nullopt;
+}
+
+namespace {
+
+bool setWholeLock(int file, short type) {
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(file, F_SETLK, &whole) == 0;
+}
+
+}  // namespace
+
+bool tryLockWholeFile(NativeFile file) { return setWholeLock(file, F_WRLCK); }
+void unlockWholeFile(NativeFile file) { (void)setWholeLock(file, F_UNLCK); }
+
 }  // namespace velorane
 
 #endif

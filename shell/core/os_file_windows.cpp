@@ -77,6 +77,72 @@ std::optional<FileError> flushToDisk(NativeFile file, bool folder) {
   return systemError();
 }
 
+OsFile openStoreFile(const std::filesystem::path& path, bool change, FileError& error) {
+  // Every kind of sharing, as the engine's own opening of these files allows it.
+  OsFile file(CreateFileW(path.c_str(), GENERIC_READ | (change ? GENERIC_WRITE : 0),
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) {
+    error = systemError();
+    return file;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file.get(), &info) == 0) {
+    error = systemError();
+    return OsFile();
+  }
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+      GetFileType(file.get()) != FILE_TYPE_DISK) {
+    error = {"not a plain file", false};
+    return OsFile();
+  }
+  return file;
+}
+
+std::optional<std::uint64_t> sizeOfFile(NativeFile file, FileError& error) {
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) == 0) {
+    error = systemError();
+    return std::nullopt;
+  }
+  return std::uint64_t(size.QuadPart);
+}
+
+std::optional<std::int64_t> lastWriteTimeMs(NativeFile file) {
+  FILETIME written{};
+  if (GetFileTime(file, nullptr, nullptr, &written) == 0) return std::nullopt;
+  // 100 ns ticks since 1601.
+  const std::int64_t ticks = (std::int64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  return (ticks - 116444736000000000LL) / 10000;
+}
+
+std::optional<FileError> cutFileAt(NativeFile file, std::uint64_t size) {
+  LARGE_INTEGER keep{};
+  keep.QuadPart = LONGLONG(size);
+  if (SetFilePointerEx(file, keep, nullptr, FILE_BEGIN) == 0 || SetEndOfFile(file) == 0 || FlushFileBuffers(file) == 0) {
+    return systemError();
+  }
+  return std::nullopt;
+}
+
+std::optional<FileError> makeHardLink(const std::filesystem::path& existing, const std::filesystem::path& newName) {
+  const DWORD attributes = GetFileAttributesW(existing.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return systemError();
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return FileError{"not a plain file", false};
+  if (CreateHardLinkW(newName.c_str(), existing.c_str(), nullptr) == 0) return systemError();
+  return std::nullopt;
+}
+
+bool tryLockWholeFile(NativeFile file) {
+  OVERLAPPED whole{};
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+}
+
+void unlockWholeFile(NativeFile file) {
+  OVERLAPPED whole{};
+  UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+}
+
 }  // namespace velorane
 
 #endif

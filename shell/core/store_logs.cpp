@@ -1,270 +1,221 @@
 #include "store_logs.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "bytes.hpp"
 #include "file_io.hpp"
 #include "leveldb_log.hpp"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "leveldb_records.hpp"
+#include "operation_time.hpp"
+#include "store_folders.hpp"
 
 namespace velorane {
 namespace fs = std::filesystem;
 
 namespace {
 
-// A store's logs stay far below this (the store starts a new log every few MiB); anything
-// larger is not what this step knows how to read.
-constexpr std::uint64_t kMaxLogBytes = std::uint64_t(256) << 20;
+// No operation was written after the log's last write; a little room for the clocks of a
+// file system that keeps coarse times.
+constexpr std::int64_t kClockRoomMs = 60 * 1000;
 
-#ifdef _WIN32
-
-std::string systemText(DWORD code = GetLastError()) { return "system error " + std::to_string(code); }
-
-class OpenFile {
- public:
-  explicit OpenFile(HANDLE handle) : handle_(handle) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (valid()) CloseHandle(handle_);
-  }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
+struct OpenLog {
+  fs::path file;
+  OsFile handle;
+  Bytes bytes;
+  std::optional<std::int64_t> lastWriteMs;
 };
 
-// Shares reading and writing, as the engine's own opening of these files does.
-HANDLE openForWriting(const fs::path& file) {
-  return CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
-bool isPlainFile(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0 &&
-         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-}
-
-// The engine locks the whole LOCK file while it has the store open.
-class StoreLock {
- public:
-  explicit StoreLock(const fs::path& lockFile) : file_(openForWriting(lockFile)) {
-    OVERLAPPED whole{};
-    held_ = file_.valid() && LockFileEx(file_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                                        MAXDWORD, MAXDWORD, &whole) != 0;
-  }
-  ~StoreLock() {
-    OVERLAPPED whole{};
-    if (held_) UnlockFileEx(file_.get(), 0, MAXDWORD, MAXDWORD, &whole);
-  }
-  bool held() const { return held_; }
-
- private:
-  OpenFile file_;
-  bool held_ = false;
-};
-
-std::optional<std::uint64_t> settleOpenLog(const fs::path& file, std::string& problem) {
-  OpenFile log(openForWriting(file));
-  if (!log.valid() || !isPlainFile(log.get())) {
-    problem = log.valid() ? "not a plain file" : systemText();
+std::optional<OpenLog> openLog(const fs::path& file, std::string& problem) {
+  FileError error;
+  OpenLog log;
+  log.file = file;
+  log.handle = openStoreFile(file, true, error);
+  std::optional<std::uint64_t> size;
+  if (log.handle) size = sizeOfFile(log.handle.get(), error);
+  if (!size) {
+    problem = file.string() + ": " + error.message;
     return std::nullopt;
   }
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(log.get(), &size) == 0) {
-    problem = systemText();
+  if (*size > kMaxLogBytes) {
+    problem = file.string() + ": larger than " + std::to_string(kMaxLogBytes) + " bytes";
     return std::nullopt;
   }
-  if (std::uint64_t(size.QuadPart) > kMaxLogBytes) {
-    problem = "larger than " + std::to_string(kMaxLogBytes) + " bytes";
-    return std::nullopt;
-  }
-  Bytes bytes(std::size_t(size.QuadPart));
-  for (std::size_t done = 0; done < bytes.size();) {
-    DWORD got = 0;
-    const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-    if (ReadFile(log.get(), bytes.data() + done, want, &got, nullptr) == 0 || got == 0) {
-      problem = got == 0 ? "shorter than its size" : systemText();
-      return std::nullopt;
-    }
-    done += got;
-  }
-  const LogEnd end = scanLogEnd(bytes.data(), bytes.size());
-  if (end.kind == LogEnd::Kind::Damaged) problem = "damaged before its end";
-  if (end.kind != LogEnd::Kind::Unfinished) return std::nullopt;
-  LARGE_INTEGER keep{};
-  keep.QuadPart = LONGLONG(end.keep);
-  if (SetFilePointerEx(log.get(), keep, nullptr, FILE_BEGIN) == 0 || SetEndOfFile(log.get()) == 0 ||
-      FlushFileBuffers(log.get()) == 0) {
-    problem = systemText();
-    return std::nullopt;
-  }
-  return bytes.size() - end.keep;
-}
-
-#else
-
-std::string systemText(int code = errno) { return std::strerror(code); }
-
-class OpenFile {
- public:
-  explicit OpenFile(int fd) : fd_(fd) {}
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool valid() const { return fd_ >= 0; }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-int openForWriting(const fs::path& file) { return ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK); }
-
-// The engine takes a write lock over the whole LOCK file (fcntl) while it has the store open.
-// Locks of this kind belong to the process and go with any descriptor of the file it closes:
-// the lock is released here before the engine, in this same process, takes it.
-class StoreLock {
- public:
-  explicit StoreLock(const fs::path& lockFile) : file_(openForWriting(lockFile)) {
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    held_ = file_.valid() && ::fcntl(file_.get(), F_SETLK, &whole) == 0;
-  }
-  bool held() const { return held_; }
-
- private:
-  OpenFile file_;
-  bool held_ = false;
-};
-
-std::optional<std::uint64_t> settleOpenLog(const fs::path& file, std::string& problem) {
-  OpenFile log(openForWriting(file));
-  struct stat info {};
-  if (!log.valid() || ::fstat(log.get(), &info) != 0) {
-    problem = systemText();
-    return std::nullopt;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    problem = "not a plain file";
-    return std::nullopt;
-  }
-  if (std::uint64_t(info.st_size) > kMaxLogBytes) {
-    problem = "larger than " + std::to_string(kMaxLogBytes) + " bytes";
-    return std::nullopt;
-  }
-  Bytes bytes(std::size_t(info.st_size));
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t got = ::read(log.get(), bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
+  log.bytes.resize(std::size_t(*size));
+  for (std::size_t done = 0; done < log.bytes.size();) {
+    const long long got = readSome(log.handle.get(), log.bytes.data() + done, log.bytes.size() - done, error);
     if (got <= 0) {
-      problem = got == 0 ? "shorter than its size" : systemText();
+      problem = file.string() + ": " + (got == 0 ? std::string("shorter than its size") : error.message);
       return std::nullopt;
     }
     done += std::size_t(got);
   }
-  const LogEnd end = scanLogEnd(bytes.data(), bytes.size());
-  if (end.kind == LogEnd::Kind::Damaged) problem = "damaged before its end";
-  if (end.kind != LogEnd::Kind::Unfinished) return std::nullopt;
-  if (::ftruncate(log.get(), off_t(end.keep)) != 0 || ::fsync(log.get()) != 0) {
-    problem = systemText();
-    return std::nullopt;
-  }
-  return bytes.size() - end.keep;
+  log.lastWriteMs = lastWriteTimeMs(log.handle.get());
+  return log;
 }
 
-#endif
-
-bool isDigits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The write-ahead log the store appends to: the one with the highest number.
-std::optional<fs::path> activeLog(const fs::path& store) {
-  std::optional<fs::path> found;
-  std::uint64_t highest = 0;
-  std::error_code error;
-  for (fs::directory_iterator it(store, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".log") != 0) continue;
-    const std::string number = name.substr(0, name.size() - 4);
-    if (!isDigits(number) || number.size() > 19) continue;
-    const std::uint64_t value = std::stoull(number);
-    if (!found || value > highest) {
-      highest = value;
-      found = it->path();
+// Keeps what the cut takes beside the store, then cuts: a stop between the two leaves the file
+// as it was, to be cut again at the next start.
+bool cutKeeping(OpenLog& log, std::uint64_t cutAt, bool keepOriginal, const std::string& stamp, LogRepair& repair,
+                std::string& problem) {
+  const fs::path store = log.file.parent_path();
+  const fs::path beside = store.parent_path();
+  const std::string base = store.filename().string() + "-" + log.file.filename().string();
+  const std::string ending = log.file.extension().string();
+  repair.file = log.file;
+  repair.sizeBefore = log.bytes.size();
+  repair.keptBytes = cutAt;
+  if (keepOriginal) {
+    repair.original = freshName(beside, base + "-before-repair-" + stamp, ending);
+    if (const std::optional<FileError> failed = writeFileAtomically(*repair.original, log.bytes.data(), log.bytes.size())) {
+      problem = repair.original->string() + ": " + failed->message;
+      return false;
     }
   }
-  return found;
+  if (keepOriginal && cutAt == 0) {
+    repair.cutOff = *repair.original;
+  } else {
+    repair.cutOff = freshName(beside, base + "-cut-off-" + stamp, ".bin");
+    const std::size_t from = std::size_t(cutAt);
+    if (const std::optional<FileError> failed = writeFileAtomically(repair.cutOff, log.bytes.data() + from, log.bytes.size() - from)) {
+      problem = repair.cutOff.string() + ": " + failed->message;
+      return false;
+    }
+  }
+  if (const std::optional<FileError> failed = cutFileAt(log.handle.get(), cutAt)) {
+    problem = log.file.string() + ": " + failed->message;
+    return false;
+  }
+  log.bytes.resize(std::size_t(cutAt));
+  return true;
 }
 
-// The MANIFEST that CURRENT names ("MANIFEST-000001" and a line break).
-std::optional<fs::path> currentManifest(const fs::path& store) {
-  OpenedFile opened = openRegularFile(store / "CURRENT");
-  if (!opened.file) return std::nullopt;
-  FileError error;
-  const std::optional<Bytes> content = opened.file->readAll(4096, error);
-  if (!content) return std::nullopt;
-  std::string name(content->begin(), content->end());
-  if (!name.empty() && name.back() == '\n') name.pop_back();
-  if (name.rfind("MANIFEST-", 0) != 0 || !isDigits(name.substr(9))) return std::nullopt;
-  return store / name;
+std::string faultWhy(const LogCheck& check) {
+  return std::string(faultText(check.fault)) + " at byte " + std::to_string(check.faultAt);
+}
+
+// The MANIFEST that CURRENT names, its damaged end cut; what its edits say when it reads whole.
+std::optional<ManifestState> settleManifest(const fs::path& store, const std::string& stamp, StoreRepair& repair,
+                                           std::vector<std::string>& leftAlone) {
+  const std::optional<fs::path> file = currentManifest(store);
+  if (!file) return std::nullopt;
+  std::string problem;
+  std::optional<OpenLog> manifest = openLog(*file, problem);
+  if (!manifest) {
+    leftAlone.push_back(problem);
+    return std::nullopt;
+  }
+  const LogCheck check = checkLog(manifest->bytes.data(), manifest->bytes.size());
+  if (check.fault != LogCheck::Fault::None) {
+    if (check.validAfter || check.cutAt == 0) {
+      leftAlone.push_back(file->string() + ": damaged before its end (" + faultWhy(check) + "), left to the store");
+      return std::nullopt;
+    }
+    LogRepair cut;
+    cut.why = faultWhy(check);
+    cut.unfinishedEnd = check.fault == LogCheck::Fault::Unfinished;
+    if (!cutKeeping(*manifest, check.cutAt, false, stamp, cut, problem)) {
+      leftAlone.push_back(problem);
+      return std::nullopt;
+    }
+    repair.logs.push_back(std::move(cut));
+  }
+  ManifestState state;
+  bool edits = true;
+  forEachRecord(manifest->bytes.data(), manifest->bytes.size(), [&](const Bytes& record) { edits = edits && readVersionEdit(record, state); });
+  if (!edits) return std::nullopt;
+  return state;
+}
+
+// Whether any record of the file passes its checks.
+bool holdsValidRecords(const Bytes& bytes) {
+  const LogCheck check = checkLog(bytes.data(), bytes.size());
+  return (check.fault == LogCheck::Fault::None && !bytes.empty()) || check.cutAt > 0 || check.validAfter;
 }
 
 }  // namespace
 
-std::optional<std::uint64_t> settleLogFile(const fs::path& file, std::string& problem) {
-  problem.clear();
-  return settleOpenLog(file, problem);
-}
+std::optional<StoreRepair> repairStore(const fs::path& store, std::int64_t nowMs, std::vector<std::string>& leftAlone) {
+  const std::string stamp = fileStamp(nowMs);
+  StoreRepair repair;
+  repair.store = store;
+  const std::optional<ManifestState> manifest = settleManifest(store, stamp, repair, leftAlone);
 
-StoreLogsReport settleStoreLogs(const fs::path& profileDir) {
-  StoreLogsReport report;
-  // A relative folder would be read from wherever the program was started: not its profile.
-  if (!profileDir.is_absolute()) return report;
-  const fs::path stores = profileDir / "IndexedDB";
-  std::error_code error;
-  for (fs::directory_iterator it(stores, error), end; !error && it != end; it.increment(error)) {
-    const fs::path store = it->path();
-    const std::string name = store.filename().string();
-    std::error_code kindError;
-    if (name.size() <= 8 || name.compare(name.size() - 8, 8, ".leveldb") != 0 ||
-        !fs::is_directory(fs::symlink_status(store, kindError))) {
+  // The logs the store replays, in its order; without a readable MANIFEST, the newest.
+  std::vector<std::pair<std::uint64_t, fs::path>> logs = numberedLogs(store);
+  if (manifest) {
+    const std::uint64_t from = manifest->logNumber.value_or(0);
+    const std::uint64_t previous = manifest->prevLogNumber.value_or(0);
+    logs.erase(std::remove_if(logs.begin(), logs.end(), [&](const auto& log) { return log.first < from && (previous == 0 || log.first != previous); }),
+               logs.end());
+  } else if (!logs.empty()) {
+    logs.erase(logs.begin(), logs.end() - 1);
+  }
+  std::vector<OpenLog> opened;
+  std::optional<std::int64_t> lastWrite;
+  for (const auto& log : logs) {
+    std::string problem;
+    std::optional<OpenLog> read = openLog(log.second, problem);
+    if (!read) {
+      leftAlone.push_back(problem);
+      return repair.logs.empty() ? std::nullopt : std::optional<StoreRepair>(std::move(repair));
+    }
+    if (read->lastWriteMs && (!lastWrite || *read->lastWriteMs > *lastWrite)) lastWrite = read->lastWriteMs;
+    opened.push_back(std::move(*read));
+  }
+  const std::int64_t notAfter = lastWrite.value_or(nowMs) + kClockRoomMs;
+
+  std::optional<std::int64_t> latest;
+  bool cutEarlier = false;
+  for (OpenLog& log : opened) {
+    LogRepair cut;
+    std::string problem;
+    if (cutEarlier) {
+      // After the end of the prefix: the store must not replay it over the records it lost.
+      if (log.bytes.empty()) continue;
+      const bool valid = holdsValidRecords(log.bytes);
+      cut.why = "follows a log cut at its damage";
+      cut.droppedValidRecords = valid;
+      if (!cutKeeping(log, 0, valid, stamp, cut, problem)) {
+        leftAlone.push_back(problem);
+        continue;
+      }
+      repair.droppedValidRecords = repair.droppedValidRecords || valid;
+      repair.logs.push_back(std::move(cut));
       continue;
     }
-    const StoreLock lock(store / "LOCK");
+    const LogCheck check = checkLog(log.bytes.data(), log.bytes.size());
+    forEachRecord(log.bytes.data(), std::size_t(check.cutAt), [&](const Bytes& record) {
+      const std::optional<std::int64_t> at = latestOperationTime(record, notAfter);
+      if (at && (!latest || *at > *latest)) latest = at;
+    });
+    if (check.fault == LogCheck::Fault::None) continue;
+    cut.why = faultWhy(check);
+    cut.unfinishedEnd = check.fault == LogCheck::Fault::Unfinished;
+    cut.droppedValidRecords = check.validAfter;
+    if (!cutKeeping(log, check.cutAt, check.validAfter, stamp, cut, problem)) {
+      leftAlone.push_back(problem);
+      return repair.logs.empty() ? std::nullopt : std::optional<StoreRepair>(std::move(repair));
+    }
+    cutEarlier = true;
+    repair.droppedValidRecords = repair.droppedValidRecords || check.validAfter;
+    repair.logs.push_back(std::move(cut));
+  }
+  if (repair.logs.empty()) return std::nullopt;
+  repair.lastOperationMs = latest;
+  return repair;
+}
+
+StoreLogsReport repairStoreLogs(const fs::path& profileDir, std::int64_t nowMs) {
+  StoreLogsReport report;
+  for (const fs::path& store : storeFolders(profileDir)) {
+    const StoreLock lock(store);
     if (!lock.held()) {
       report.leftAlone.push_back(store.string() + ": in use or without its lock file");
       continue;
     }
-    for (const std::optional<fs::path>& log : {activeLog(store), currentManifest(store)}) {
-      if (!log) continue;
-      std::string problem;
-      if (const std::optional<std::uint64_t> removed = settleLogFile(*log, problem)) {
-        report.settled.push_back({*log, *removed});
-      } else if (!problem.empty()) {
-        report.leftAlone.push_back(log->string() + ": " + problem);
-      }
-    }
+    if (std::optional<StoreRepair> repaired = repairStore(store, nowMs, report.leftAlone)) report.repaired.push_back(std::move(*repaired));
   }
   return report;
 }

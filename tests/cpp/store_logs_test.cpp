@@ -1,259 +1,196 @@
-// The end of the record store's logs after a hard stop: what is cut (only a record the store
-// itself would skip), what is never touched (a damaged file, an older log, a store in use).
+// The repair of the record stores' logs on the disk, before the engine opens them: what is cut,
+// what is kept beside the store and under what name, which logs are read, what is never touched.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "core/leveldb_log.hpp"
+#include "core/store_folders.hpp"
 #include "core/store_logs.hpp"
-#include "test_support.hpp"
+#include "leveldb_fixture.hpp"
 
 namespace velorane {
 namespace {
 namespace fs = std::filesystem;
-using Log = std::vector<std::uint8_t>;
+using namespace test;
 
-constexpr std::size_t kBlock = 32768;
-enum : std::uint8_t { kFull = 1, kFirst = 2, kMiddle = 3, kLast = 4 };
-
-void putHeader(Log& log, std::uint8_t type, const std::uint8_t* payload, std::size_t size) {
-  const std::uint32_t crc = maskedRecordChecksum(type, payload, size);
-  for (int shift = 0; shift < 32; shift += 8) log.push_back(std::uint8_t(crc >> shift));
-  log.push_back(std::uint8_t(size & 0xFF));
-  log.push_back(std::uint8_t(size >> 8));
-  log.push_back(type);
-}
-
-// Appends a record as the store's writer does: fragments across blocks, zero trailers.
-void addRecord(Log& log, std::size_t size, std::uint8_t fill = 0x61) {
-  const Log payload(size, fill);
-  std::size_t done = 0;
-  bool begin = true;
-  do {
-    std::size_t left = kBlock - log.size() % kBlock;
-    if (left < 7) {
-      log.insert(log.end(), left, 0);
-      left = kBlock;
-    }
-    const std::size_t fragment = std::min(size - done, left - 7);
-    const bool end = done + fragment == size;
-    putHeader(log, begin && end ? kFull : begin ? kFirst : end ? kLast : kMiddle, payload.data() + done, fragment);
-    log.insert(log.end(), payload.begin() + std::ptrdiff_t(done), payload.begin() + std::ptrdiff_t(done + fragment));
-    done += fragment;
-    begin = false;
-  } while (done < size);
-}
-
-Log logOf(std::initializer_list<std::size_t> sizes) {
-  Log log;
-  for (std::size_t size : sizes) addRecord(log, size);
-  return log;
-}
-
-LogEnd scan(const Log& log) { return scanLogEnd(log.data(), log.size()); }
-
-Log cut(Log log, std::size_t removed) {
-  log.resize(log.size() - removed);
-  return log;
-}
-
-Log withTail(Log log, const Log& tail) {
-  log.insert(log.end(), tail.begin(), tail.end());
-  return log;
-}
-
-// A whole header (a full record of 200 bytes) with no payload: a kill between the two writes.
-const Log kTornHeader = {0x5a, 0x17, 0xc3, 0x09, 200, 0, kFull};
-
-TEST(StoreLogEnd, TheChecksumIsTheStoresMaskedCrc32c) {
-  // CRC-32C of "123456789" is 0xE3069283; the store masks it before writing.
-  const std::string digits = "23456789";
-  const std::uint32_t crc = 0xE3069283u;
-  const std::uint32_t masked = ((crc >> 15) | (crc << 17)) + 0xa282ead8u;
-  EXPECT_EQ(maskedRecordChecksum('1', reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size()), masked);
-}
-
-TEST(StoreLogEnd, LogsThatEndAfterAWholeRecordAreWhole) {
-  EXPECT_EQ(scan({}).kind, LogEnd::Kind::Whole);
-  EXPECT_EQ(scan(logOf({100})).kind, LogEnd::Kind::Whole);
-  EXPECT_EQ(scan(logOf({100, 5000, 0, 70000, 12})).kind, LogEnd::Kind::Whole);
-  // A record that leaves fewer than 7 bytes in its block: the trailer comes with the next record.
-  const Log toTrailer = logOf({kBlock - 7 - 3});
-  EXPECT_EQ(toTrailer.size() % kBlock, kBlock - 3);
-  EXPECT_EQ(scan(toTrailer).kind, LogEnd::Kind::Whole);
-  EXPECT_EQ(scan(withTail(toTrailer, {0, 0})).kind, LogEnd::Kind::Whole);
-  // Ending exactly at a block's end.
-  EXPECT_EQ(scan(logOf({kBlock - 7})).kind, LogEnd::Kind::Whole);
-}
-
-struct Unfinished {
-  const char* what;
-  Log log;
-  std::size_t keep;
-};
-
-void PrintTo(const Unfinished& unfinished, std::ostream* out) { *out << unfinished.what; }
-
-class StoreLogUnfinished : public ::testing::TestWithParam<Unfinished> {};
-
-TEST_P(StoreLogUnfinished, IsCutBackToItsLastWholeRecord) {
-  const LogEnd end = scan(GetParam().log);
-  EXPECT_EQ(end.kind, LogEnd::Kind::Unfinished) << GetParam().what;
-  EXPECT_EQ(end.keep, GetParam().keep) << GetParam().what;
-  // What is kept ends whole.
-  Log kept = GetParam().log;
-  kept.resize(end.keep);
-  EXPECT_EQ(scan(kept).kind, LogEnd::Kind::Whole) << GetParam().what;
-}
-
+const std::string kShop = "velorane_localhost_0.indexeddb.leveldb";
+constexpr std::int64_t kNow = 1797580800000;  // 2026-12-18
 const Log kTwo = logOf({300, 40});
-const Log kBig = logOf({300, 70000});  // the second record: first, middle and last fragments
+const Log kTornHeader = {0x5a, 0x17, 0xc3, 0x09, 200, 0, kFull};
+const Log kManifest = manifestOf({versionEdit(0, 0), versionEdit(9, 2000)});
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StoreLogUnfinished,
-    ::testing::Values(
-        Unfinished{"a header without its payload", withTail(kTwo, kTornHeader), kTwo.size()},
-        Unfinished{"a header cut short", withTail(kTwo, {0x5a, 0x17, 0xc3}), kTwo.size()},
-        Unfinished{"a payload cut short", cut(kTwo, 10), 307},
-        Unfinished{"the only record, cut short", cut(logOf({300}), 1), 0},
-        Unfinished{"a fragmented record without its last fragment", Log(kBig.begin(), kBig.begin() + 2 * kBlock), 307},
-        Unfinished{"a fragmented record with its last fragment cut short", cut(kBig, 5), 307},
-        Unfinished{"a first fragment, then a header cut short", withTail(Log(kBig.begin(), kBig.begin() + kBlock), {1, 2}), 307},
-        Unfinished{"zeros where the next record should start", withTail(kTwo, Log(512, 0)), kTwo.size()}));
-
-TEST(StoreLogEnd, ADamagedRecordBeforeTheEndIsLeftToTheStore) {
-  Log flipped = logOf({300, 40, 40});
-  flipped[20] ^= 0x01;
-  EXPECT_EQ(scan(flipped).kind, LogEnd::Kind::Damaged);
-  // What appending behind an unfinished record leaves: the store reports it, not ours to mend.
-  Log appended = withTail(kTwo, kTornHeader);
-  addRecord(appended, 500);
-  EXPECT_EQ(scan(appended).kind, LogEnd::Kind::Damaged);
-  // A last fragment with no first one, and a record type the writer never writes.
-  Log orphan;
-  const Log payload(10, 0x61);
-  putHeader(orphan, kLast, payload.data(), payload.size());
-  orphan.insert(orphan.end(), payload.begin(), payload.end());
-  EXPECT_EQ(scan(orphan).kind, LogEnd::Kind::Damaged);
-  Log unknown;
-  putHeader(unknown, 9, payload.data(), payload.size());
-  unknown.insert(unknown.end(), payload.begin(), payload.end());
-  EXPECT_EQ(scan(unknown).kind, LogEnd::Kind::Damaged);
-  // A length past the end of a whole block.
-  Log tooLong = logOf({100});
-  tooLong[4] = 0xFF;
-  tooLong[5] = 0xFF;
-  tooLong.resize(kBlock + 50, 0x61);
-  EXPECT_EQ(scan(tooLong).kind, LogEnd::Kind::Damaged);
+std::int64_t realNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-void writeLog(const fs::path& file, const Log& log) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(log.data()), std::streamsize(log.size()));
+const StoreRepair& onlyRepair(const StoreLogsReport& report) {
+  EXPECT_EQ(report.repaired.size(), 1u);
+  static const StoreRepair none;
+  return report.repaired.empty() ? none : report.repaired.front();
 }
 
-Log readLog(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return Log(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TEST(StoreLogFile, OnlyAnUnfinishedEndIsCut) {
-  test::TempDir tmp;
-  std::string problem;
-  writeLog(tmp / "torn.log", withTail(kTwo, kTornHeader));
-  EXPECT_EQ(settleLogFile(tmp / "torn.log", problem), std::optional<std::uint64_t>(kTornHeader.size()));
-  EXPECT_EQ(readLog(tmp / "torn.log"), kTwo);
-
-  writeLog(tmp / "whole.log", kTwo);
-  EXPECT_EQ(settleLogFile(tmp / "whole.log", problem), std::nullopt);
-  EXPECT_EQ(problem, "");
-  EXPECT_EQ(readLog(tmp / "whole.log"), kTwo);
-
-  Log damaged = withTail(kTwo, kTornHeader);
-  addRecord(damaged, 500);
-  writeLog(tmp / "damaged.log", damaged);
-  EXPECT_EQ(settleLogFile(tmp / "damaged.log", problem), std::nullopt);
-  EXPECT_EQ(problem, "damaged before its end");
-  EXPECT_EQ(readLog(tmp / "damaged.log"), damaged);
-
-  fs::create_symlink(tmp / "torn.log", tmp / "link.log");
-  EXPECT_EQ(settleLogFile(tmp / "link.log", problem), std::nullopt);
-  EXPECT_NE(problem, "");
-}
-
-// A profile's store as the engine leaves it: LOCK, CURRENT naming the MANIFEST, logs.
-fs::path makeStore(const fs::path& profile, const std::string& name, const Log& manifest, const Log& activeLog,
-                   const Log& olderLog) {
-  const fs::path store = profile / "IndexedDB" / name;
-  fs::create_directories(store);
-  test::writeText(store / "LOCK", "");
-  test::writeText(store / "CURRENT", "MANIFEST-000002\n");
-  writeLog(store / "MANIFEST-000002", manifest);
-  writeLog(store / "000009.log", activeLog);
-  writeLog(store / "000007.log", olderLog);
-  return store;
-}
-
-TEST(StoreLogs, TheActiveLogAndTheManifestOfEachStoreAreSettled) {
-  test::TempDir profile;
-  const Log torn = withTail(kTwo, kTornHeader);
-  const fs::path shop = makeStore(profile.path(), "velorane_localhost_0.indexeddb.leveldb", cut(kBig, 3), torn, torn);
-  const fs::path other = makeStore(profile.path(), "http_127.0.0.1_8080.indexeddb.leveldb", kTwo, kTwo, kTwo);
-  fs::create_directories(profile / "IndexedDB" / "velorane_localhost_0.indexeddb.blob");
-
-  const StoreLogsReport report = settleStoreLogs(profile.path());
-  ASSERT_EQ(report.settled.size(), 2u);
+TEST(StoreLogRepair, AnUnfinishedEndIsCutAndKeptBesideTheStore) {
+  TempDir profile;
+  const fs::path store = makeStoreFolder(profile.path(), kShop, kManifest, {{9, withTail(kTwo, kTornHeader)}});
+  const StoreLogsReport report = repairStoreLogs(profile.path(), kNow);
   EXPECT_EQ(report.leftAlone, std::vector<std::string>{});
-  EXPECT_EQ(readLog(shop / "000009.log"), kTwo);
-  EXPECT_EQ(readLog(shop / "MANIFEST-000002"), logOf({300}));
-  // An older log is read once more by the store and then deleted: it is never appended to.
-  EXPECT_EQ(readLog(shop / "000007.log"), torn);
-  EXPECT_EQ(readLog(other / "000009.log"), kTwo);
-
-  EXPECT_TRUE(settleStoreLogs(profile.path()).settled.empty());
-  EXPECT_TRUE(settleStoreLogs(profile / "missing").settled.empty());
+  const StoreRepair& repair = onlyRepair(report);
+  ASSERT_EQ(repair.logs.size(), 1u);
+  const LogRepair& log = repair.logs[0];
+  EXPECT_EQ(log.file, store / "000009.log");
+  EXPECT_TRUE(log.unfinishedEnd);
+  EXPECT_FALSE(log.droppedValidRecords);
+  EXPECT_EQ(log.sizeBefore - log.keptBytes, kTornHeader.size());
+  EXPECT_EQ(log.original, std::nullopt);
+  EXPECT_FALSE(repair.droppedValidRecords);
+  EXPECT_EQ(readLog(store / "000009.log"), kTwo);
+  // Beside the store, named for what it is and when it was cut.
+  EXPECT_EQ(log.cutOff, profile / "IndexedDB" / (kShop + "-000009.log-cut-off-" + fileStamp(kNow) + ".bin"));
+  EXPECT_EQ(readLog(log.cutOff), kTornHeader);
+  // Nothing more at the next start.
+  EXPECT_TRUE(repairStoreLogs(profile.path(), kNow).repaired.empty());
+  EXPECT_EQ(filesUnder(profile / "IndexedDB").size(), 6u);  // the store, its 4 files, the kept file
 }
 
-TEST(StoreLogs, AProfileWithoutAnAbsoluteFolderIsNeverReadFromTheWorkingFolder) {
-  test::TempDir profile;
+TEST(StoreLogRepair, DamageFollowedByValidRecordsKeepsTheLogAsItWasToo) {
+  TempDir profile;
+  const std::int64_t sold = realNowMs() - 3600000;
+  Log log;
+  for (int sale = 0; sale < 6; ++sale) {
+    Log record = batch(100 + std::uint64_t(sale), 1);
+    const Log date = datedProperty("date", double(sold + sale * 60000));
+    const Log due = datedProperty("dueDate", double(sold + 3 * 3600000));
+    record.insert(record.end(), date.begin(), date.end());
+    record.insert(record.end(), due.begin(), due.end());
+    addPayload(log, record);
+  }
+  const std::size_t fourth = 3 * (log.size() / 6);
+  Log damaged = log;
+  damaged[fourth + 10] ^= 0x01;  // inside the fourth record's payload
+  const fs::path store = makeStoreFolder(profile.path(), kShop, kManifest, {{9, damaged}});
+
+  const StoreRepair repair = onlyRepair(repairStoreLogs(profile.path(), kNow));
+  ASSERT_EQ(repair.logs.size(), 1u);
+  const LogRepair& cut = repair.logs[0];
+  EXPECT_TRUE(repair.droppedValidRecords);
+  EXPECT_TRUE(cut.droppedValidRecords);
+  EXPECT_EQ(cut.keptBytes, fourth);
+  EXPECT_EQ(cut.why, "checksum mismatch at byte " + std::to_string(fourth));
+  EXPECT_EQ(readLog(store / "000009.log"), Log(log.begin(), log.begin() + std::ptrdiff_t(fourth)));
+  EXPECT_EQ(readLog(cut.cutOff), Log(damaged.begin() + std::ptrdiff_t(fourth), damaged.end()));
+  ASSERT_TRUE(cut.original);
+  EXPECT_EQ(*cut.original, profile / "IndexedDB" / (kShop + "-000009.log-before-repair-" + fileStamp(kNow) + ".log"));
+  EXPECT_EQ(readLog(*cut.original), damaged);
+  // The third sale is the last read back; a due date is no operation's time.
+  EXPECT_EQ(repair.lastOperationMs, std::optional<std::int64_t>(sold + 2 * 60000));
+  EXPECT_TRUE(repairStoreLogs(profile.path(), kNow).repaired.empty());
+}
+
+TEST(StoreLogRepair, AKeptFileNeverReplacesAnotherOfTheSameMoment) {
+  TempDir profile;
+  const fs::path store = makeStoreFolder(profile.path(), kShop, kManifest, {{9, withTail(kTwo, kTornHeader)}});
+  const fs::path first = onlyRepair(repairStoreLogs(profile.path(), kNow)).logs.at(0).cutOff;
+  writeLog(store / "000009.log", withTail(kTwo, {1, 2, 3}));
+  const fs::path second = onlyRepair(repairStoreLogs(profile.path(), kNow)).logs.at(0).cutOff;
+  EXPECT_NE(first, second);
+  EXPECT_EQ(readLog(first), kTornHeader);
+  EXPECT_EQ(readLog(second), (Log{1, 2, 3}));
+}
+
+TEST(StoreLogRepair, OnlyTheLogsTheStoreReplaysAndAfterADamagedOneNothing) {
+  TempDir profile;
+  // Log 5 is the previous log, 9 and 10 the current ones; 7 is in a table already.
+  const Log manifest = manifestOf({versionEdit(0, 0), versionEdit(9, 2000, 5)});
+  const Log older = withTail(batchLog(1000, 4), kTornHeader);
+  const Log live = batchLog(2001, 5);
+  Log damaged = live;
+  damaged[damaged.size() - 1] ^= 0x01;
+  const Log newer = batchLog(2016, 3);
+  const fs::path store = makeStoreFolder(profile.path(), kShop, manifest, {{5, batchLog(900, 2)}, {7, older}, {9, damaged}, {10, newer}});
+
+  const StoreRepair repair = onlyRepair(repairStoreLogs(profile.path(), kNow));
+  ASSERT_EQ(repair.logs.size(), 2u);
+  EXPECT_EQ(repair.logs[0].file, store / "000009.log");
+  EXPECT_FALSE(repair.logs[0].droppedValidRecords);
+  EXPECT_EQ(repair.logs[1].file, store / "000010.log");
+  EXPECT_EQ(repair.logs[1].why, "follows a log cut at its damage");
+  EXPECT_TRUE(repair.logs[1].droppedValidRecords);
+  EXPECT_TRUE(repair.droppedValidRecords);
+  EXPECT_EQ(readLog(store / "000010.log"), Log{});
+  ASSERT_TRUE(repair.logs[1].original);
+  EXPECT_EQ(readLog(*repair.logs[1].original), newer);
+  EXPECT_EQ(repair.logs[1].cutOff, *repair.logs[1].original);
+  EXPECT_EQ(readLog(store / "000007.log"), older);
+  EXPECT_EQ(readLog(store / "000005.log"), batchLog(900, 2));
+}
+
+TEST(StoreLogRepair, TheManifestsDamagedEndIsCutButDamageBeforeItsEndIsLeftToTheStore) {
+  TempDir profile;
+  const Log tornManifest = withTail(kManifest, kTornHeader);
+  const fs::path store = makeStoreFolder(profile.path(), kShop, tornManifest, {{9, kTwo}});
+  StoreRepair repair = onlyRepair(repairStoreLogs(profile.path(), kNow));
+  ASSERT_EQ(repair.logs.size(), 1u);
+  EXPECT_EQ(repair.logs[0].file, store / "MANIFEST-000002");
+  EXPECT_EQ(readLog(store / "MANIFEST-000002"), kManifest);
+
+  // Edits after the damage, or no whole edit before it: the store's to report.
+  for (const Log& manifest : {flipped(kManifest, 20), zeroed(kManifest, 7, 20)}) {
+    Log flippedLog = kTwo;
+    flippedLog[310] ^= 1;
+    writeLog(store / "MANIFEST-000002", manifest);
+    writeLog(store / "000009.log", flippedLog);
+    const StoreLogsReport report = repairStoreLogs(profile.path(), kNow);
+    ASSERT_EQ(report.leftAlone.size(), 1u);
+    EXPECT_NE(report.leftAlone[0].find("MANIFEST-000002: damaged before its end ("), std::string::npos) << report.leftAlone[0];
+    EXPECT_EQ(readLog(store / "MANIFEST-000002"), manifest);
+    // Without its MANIFEST's word, the newest log is still read.
+    EXPECT_EQ(onlyRepair(report).logs.at(0).file, store / "000009.log");
+  }
+}
+
+TEST(StoreLogRepair, AStoreThatAnotherProcessHoldsIsLeftAlone) {
+  TempDir profile;
   const Log torn = withTail(kTwo, kTornHeader);
-  const fs::path store = makeStore(profile.path(), "velorane_localhost_0.indexeddb.leveldb", kTwo, torn, kTwo);
+  const fs::path store = makeStoreFolder(profile.path(), kShop, kManifest, {{9, torn}});
+  LockHolder holder(store / "LOCK");
+  ASSERT_TRUE(holder.held());
+  const StoreLogsReport report = repairStoreLogs(profile.path(), kNow);
+  EXPECT_TRUE(report.repaired.empty());
+  EXPECT_EQ(report.leftAlone, std::vector<std::string>{store.string() + ": in use or without its lock file"});
+  EXPECT_EQ(readLog(store / "000009.log"), torn);
+  holder.release();
+  EXPECT_EQ(repairStoreLogs(profile.path(), kNow).repaired.size(), 1u);
+  EXPECT_EQ(readLog(store / "000009.log"), kTwo);
+}
+
+TEST(StoreLogRepair, NothingOutsideTheProfilesStoresAndNoLinkFollowed) {
+  TempDir profile, elsewhere;
+  const Log torn = withTail(kTwo, kTornHeader);
+  const fs::path store = makeStoreFolder(profile.path(), kShop, kManifest, {{9, kTwo}});
+  writeLog(elsewhere / "000010.log", torn);
+  fs::create_symlink(elsewhere / "000010.log", store / "000010.log");
+  // Not store folders: a linked folder, a file with a store's name, the blob folder.
+  fs::create_symlink(elsewhere.path(), profile / "IndexedDB" / "linked_0.indexeddb.leveldb");
+  writeLog(elsewhere / "000001.log", torn);
+  writeText(profile / "IndexedDB" / "file_0.indexeddb.leveldb", "x");
+  fs::create_directories(profile / "IndexedDB" / "velorane_localhost_0.indexeddb.blob");
+  const StoreLogsReport report = repairStoreLogs(profile.path(), kNow);
+  EXPECT_TRUE(report.repaired.empty());
+  ASSERT_EQ(report.leftAlone.size(), 1u);
+  EXPECT_EQ(report.leftAlone[0].rfind((store / "000010.log").string() + ": ", 0), 0u) << report.leftAlone[0];
+  EXPECT_EQ(readLog(elsewhere / "000010.log"), torn);
+  EXPECT_EQ(readLog(elsewhere / "000001.log"), torn);
+
+  // A relative profile would be read from wherever the program was started.
   const fs::path before = fs::current_path();
   fs::current_path(profile.path());
-  const StoreLogsReport fromEmpty = settleStoreLogs(fs::path());
-  const StoreLogsReport fromDot = settleStoreLogs(fs::path("."));
+  const bool none = repairStoreLogs(fs::path(), kNow).repaired.empty() && repairStoreLogs(".", kNow).repaired.empty();
   fs::current_path(before);
-  EXPECT_TRUE(fromEmpty.settled.empty());
-  EXPECT_TRUE(fromDot.settled.empty());
-  EXPECT_EQ(readLog(store / "000009.log"), torn);
-}
-
-TEST(StoreLogs, AStoreThatAnotherProcessHoldsIsLeftAlone) {
-  test::TempDir profile;
-  const Log torn = withTail(kTwo, kTornHeader);
-  const fs::path store = makeStore(profile.path(), "velorane_localhost_0.indexeddb.leveldb", kTwo, torn, kTwo);
-  test::LockHolder holder(store / "LOCK");
-  ASSERT_TRUE(holder.held());
-
-  const StoreLogsReport report = settleStoreLogs(profile.path());
-  EXPECT_TRUE(report.settled.empty());
-  ASSERT_EQ(report.leftAlone.size(), 1u);
-  EXPECT_EQ(readLog(store / "000009.log"), torn);
-
-  holder.release();
-  EXPECT_EQ(settleStoreLogs(profile.path()).settled.size(), 1u);
-  EXPECT_EQ(readLog(store / "000009.log"), kTwo);
+  EXPECT_TRUE(none);
 }
 
 }  // namespace
