@@ -47,8 +47,9 @@ const std::vector<GrantRow>& grantRows() {
         "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"},
        1},
       {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}, 1},
-      // The shell's own: the interface puts its record stores on the disk before each commit.
-      {"webview", {"flush_store"}, 1},
+      // The shell's own: the interface puts its record stores on the disk before each commit, and
+      // says once it has read them at its start.
+      {"webview", {"flush_store", "store_read"}, 1},
       {"window",
        {"activity_name", "available_monitors", "current_monitor", "cursor_position",
         "get_all_windows", "inner_position", "inner_size", "internal_toggle_maximize",

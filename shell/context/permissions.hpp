@@ -44,8 +44,8 @@ bool openerUrlAllowed(std::string_view url);
 // nullopt, or the refusal text naming the address.
 std::optional<std::string> checkOpenerUrl(std::string_view url);
 
-// The resolved permission set of the main window, compiled in: 116 allowed command keys
-// carrying 151 grants (some commands are granted two or three times by overlapping
+// The resolved permission set of the main window, compiled in: 117 allowed command keys
+// carrying 152 grants (some commands are granted two or three times by overlapping
 // permissions; identical grants act as one), an empty deny table, and the global scopes.
 // Read-only once built, so it needs no lock.
 class PermissionSet : public CommandAuthority {

@@ -6,9 +6,14 @@
 
 namespace velorane {
 
-WebviewService::WebviewService(std::filesystem::path profileDir) : profileDir_(std::move(profileDir)) {}
+WebviewService::WebviewService(std::filesystem::path profileDir, std::function<void()> storeRead)
+    : profileDir_(std::move(profileDir)), storeRead_(std::move(storeRead)) {}
 
 CommandResult WebviewService::handle(const std::string& command, const CommandRequest&) {
+  if (command == "store_read") {
+    if (storeRead_) storeRead_();
+    return CommandResult::success();
+  }
   if (command != "flush_store") return unknownCommand();
   const StoreFlushReport report = flushStoreLogs(profileDir_);
   if (report.failures.empty()) return CommandResult::success();

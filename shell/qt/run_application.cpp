@@ -6,12 +6,15 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "answer_pickup.hpp"
 #include "app_dirs.hpp"
@@ -32,7 +35,9 @@
 #include "router.hpp"
 #include "shell_context.hpp"
 #include "startup_report.hpp"
+#include "store_keeper.hpp"
 #include "store_logs.hpp"
+#include "store_notices.hpp"
 #include "termination_signals.hpp"
 #include "thread.hpp"
 #include "webview_service.hpp"
@@ -95,17 +100,54 @@ AppDirs systemAppDirs(const std::string& identifier) {
 #endif
 }
 
-// Before the web engine opens the profile: a log of its record store left ending inside a
-// record by a hard stop is cut back to its last whole record (store_logs.hpp), so that the
-// store's next records do not follow bytes it skips and later takes for corruption.
-void settleRecordStores(const std::filesystem::path& profileDir) {
-  const StoreLogsReport report = settleStoreLogs(profileDir);
-  for (const SettledLog& log : report.settled) {
-    std::fprintf(stderr, "velorane: %s ended inside a record left unfinished by a hard stop: %llu bytes removed\n",
-                 log.file.string().c_str(), static_cast<unsigned long long>(log.removedBytes));
-  }
-  for (const std::string& note : report.leftAlone) std::fprintf(stderr, "velorane: record store left as it is: %s\n", note.c_str());
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void printStoreLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(stderr, "velorane: %s\n", line.c_str());
   std::fflush(stderr);
+}
+
+std::string repairLine(const LogRepair& log) {
+  const std::string removed = std::to_string(log.sizeBefore - log.keptBytes) + " bytes removed";
+  std::string line = log.unfinishedEnd
+                         ? log.file.string() + " ended inside a record left unfinished by a hard stop: " + removed
+                         : log.file.string() + " cut to " + std::to_string(log.keptBytes) + " bytes (" + log.why + "): " + removed;
+  line += ", kept in " + log.cutOff.string();
+  if (log.droppedValidRecords) line += "; records that passed their checks were among them: the file as it was is kept in " + log.original->string();
+  return line;
+}
+
+// Before the web engine opens the profile: each store's logs cut at their first damaged record
+// (store_logs.hpp), then each store's files kept as they are (store_keeper.hpp). What the user
+// must hear of it is told once the window is there.
+std::vector<StoreNotice> settleRecordStores(const std::filesystem::path& profileDir, StoreKeeper& keeper) {
+  const std::int64_t now = nowMs();
+  const StoreLogsReport report = repairStoreLogs(profileDir, now);
+  std::vector<std::string> lines;
+  std::set<std::filesystem::path> repaired;
+  for (const StoreRepair& store : report.repaired) {
+    repaired.insert(store.store);
+    for (const LogRepair& log : store.logs) lines.push_back(repairLine(log));
+  }
+  for (const std::string& note : report.leftAlone) lines.push_back("record store left as it is: " + note);
+  const KeepReport kept = keeper.atStart(now, repaired);
+  lines.insert(lines.end(), kept.lines.begin(), kept.lines.end());
+  printStoreLines(lines);
+  return storeNotices(report, kept);
+}
+
+// Each in its own message box over the window, one after the other.
+void showStoreNotices(DialogProvider* dialogs, QWidget* window, const std::vector<StoreNotice>& notices) {
+  if (dialogs == nullptr) return;
+  for (const StoreNotice& notice : notices) {
+    MessageRequest request;
+    request.title = QString::fromStdString(notice.title);
+    request.text = QString::fromStdString(notice.text);
+    request.kind = MessageKind::Warning;
+    dialogs->message(window, request, [](const QString&) {});
+  }
 }
 
 // Builds the context on its own thread with an 8 MiB stack and hands it over.
@@ -178,7 +220,15 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
                                                        context.config.identifier));
 
   const AppDirs dirs = systemAppDirs(context.config.identifier);
-  builder.registerService(std::make_unique<WebviewService>(webViewProfileDir(dirs)));
+  // Told by the page, on a worker thread, once it has read the stores.
+  StoreKeeper storeKeeper(webViewProfileDir(dirs));
+  builder.registerService(std::make_unique<WebviewService>(webViewProfileDir(dirs), [&storeKeeper, &app, links] {
+    const KeepReport report = storeKeeper.confirmRead(nowMs());
+    printStoreLines(report.lines);
+    const std::vector<StoreNotice> notices = storeNotices({}, report);
+    if (notices.empty()) return;
+    QMetaObject::invokeMethod(&app, [links, notices] { showStoreNotices(links->dialogs, links->mainWindow, notices); }, Qt::QueuedConnection);
+  }));
   FileScope fileScope(dirs);
   fileScopeSlot.bind(&fileScope);
   startLeftoverSweep(dirs);
@@ -210,12 +260,13 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
     // Once, before the first profile on disk: the engine's store locks belong to this process,
     // so a store it had open already would look free here.
     bool storesSettled = false;
+    std::vector<StoreNotice> storeNoticesOfStart;
     for (const WindowConfig& w : context.config.windows) {
       if (!w.create) continue;
       if (w.label != "main") VELORANE_FAIL_STARTUP(setupFailureReport("unknown window label " + w.label));
       if (!w.incognito && !storesSettled) {
         waitForEarlierRun(webViewProfileDir(dirs), [&terminationSignals] { return terminationSignals.received(); });
-        settleRecordStores(webViewProfileDir(dirs));
+        storeNoticesOfStart = settleRecordStores(webViewProfileDir(dirs), storeKeeper);
         storesSettled = true;
       }
       const std::optional<std::string> failed = mainWindow.create(
@@ -225,6 +276,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
       if (failed) VELORANE_FAIL_STARTUP(setupFailureReport(*failed));
       links->mainWindow = mainWindow.window();
     }
+    showStoreNotices(links->dialogs, links->mainWindow, storeNoticesOfStart);
     enterStartupStep(StartupStep::Running);
   });
 

@@ -88,7 +88,7 @@ TEST(AppContext, PackageIconAssetsAndPermissions) {
   ASSERT_TRUE(ctx.assets->serve("/"));
 
   ASSERT_TRUE(ctx.permissions);
-  EXPECT_EQ(ctx.permissions->allowedCount(), 116u);
+  EXPECT_EQ(ctx.permissions->allowedCount(), 117u);
   EXPECT_EQ(ctx.permissions->fsDenyPatterns(), fsScopeDenyPatterns(hostPlatform()));
 }
 

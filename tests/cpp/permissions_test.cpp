@@ -14,10 +14,10 @@ namespace {
 
 const Caller kMain{"main", true, "velorane://localhost"};
 
-TEST(PermissionTable, Holds116KeysWith151GrantsAndNoDenials) {
+TEST(PermissionTable, Holds117KeysWith152GrantsAndNoDenials) {
   PermissionSet acl;
-  EXPECT_EQ(acl.allowedCount(), 116u);
-  EXPECT_EQ(acl.grantCount(), 151u);
+  EXPECT_EQ(acl.allowedCount(), 117u);
+  EXPECT_EQ(acl.grantCount(), 152u);
   EXPECT_EQ(acl.deniedCount(), 0u);
 
   std::map<std::string, int> perService;
@@ -39,7 +39,7 @@ TEST(PermissionTable, Holds116KeysWith151GrantsAndNoDenials) {
   }
   const std::map<std::string, int> expected = {
       {"app", 8},   {"event", 4},   {"image", 5},    {"menu", 22},  {"path", 8},   {"resources", 1},
-      {"tray", 12}, {"webview", 5}, {"window", 34},  {"dialog", 3}, {"fs", 12},    {"opener", 2}};
+      {"tray", 12}, {"webview", 6}, {"window", 34},  {"dialog", 3}, {"fs", 12},    {"opener", 2}};
   EXPECT_EQ(perService, expected);
 }
 
@@ -50,7 +50,7 @@ TEST(PermissionTable, GrantsEveryCommandTheInterfaceSends) {
         "plugin:window|close", "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize",
         "plugin:dialog|message", "plugin:dialog|save", "plugin:dialog|open", "plugin:fs|write_file",
         "plugin:fs|write_text_file", "plugin:fs|read_text_file", "plugin:opener|open_url",
-        "plugin:webview|flush_store"}) {
+        "plugin:webview|flush_store", "plugin:webview|store_read"}) {
     EXPECT_EQ(acl.checkCommand(key, kMain), std::nullopt) << key;
   }
 }

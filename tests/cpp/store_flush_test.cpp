@@ -107,11 +107,26 @@ TEST(WebviewService, FlushesItsOwnProfileWhateverThePageSends) {
   EXPECT_EQ(failed.error.rfind("store not flushed: " + (otherStore / "000001.log").string() + ": ", 0), 0u) << failed.error;
 }
 
+TEST(WebviewService, TheStoreReadIsTakenAsAFactWhateverThePageSends) {
+  TempDir profile;
+  int told = 0;
+  WebviewService service(profile.path(), [&told] { ++told; });
+  CommandRequest req;
+  req.args = {{"path", "/elsewhere"}, {"stores", nlohmann::json::array({"x"})}};
+  const CommandResult read = service.handle("store_read", req);
+  EXPECT_TRUE(read.ok) << read.error;
+  EXPECT_TRUE(read.value.is_null());
+  EXPECT_EQ(told, 1);
+  // Without a listener (a window that keeps no copy) it is still answered.
+  EXPECT_TRUE(WebviewService(profile.path()).handle("store_read", CommandRequest{}).ok);
+}
+
 TEST(WebviewService, ReachedThroughTheRouterFromTheMainWindowOnly) {
   TempDir profile;
   makeStore(profile.path(), kStore, {"000002.log"});
   const PermissionSet acl;
-  const CommandRouter router({std::make_shared<WebviewService>(profile.path())}, acl);
+  int told = 0;
+  const CommandRouter router({std::make_shared<WebviewService>(profile.path(), [&told] { ++told; })}, acl);
   struct Case {
     const char* name;
     Caller caller;
@@ -125,13 +140,18 @@ TEST(WebviewService, ReachedThroughTheRouterFromTheMainWindowOnly) {
        "Command plugin:webview|flush_store not allowed by ACL"},
       {"plugin:webview|flush_store", Caller{"main", false, "https://example.org"}, false,
        "Command plugin:webview|flush_store not allowed by ACL"},
+      {"plugin:webview|store_read", main, true, ""},
+      {"plugin:webview|store_read", Caller{"other", true, "velorane://localhost"}, false,
+       "Command plugin:webview|store_read not allowed by ACL"},
+      {"plugin:webview|store_read", Caller{"main", false, "https://example.org"}, false,
+       "Command plugin:webview|store_read not allowed by ACL"},
       {"plugin:webview|webview_size", main, false, "Command plugin:webview|webview_size is not implemented by this shell"},
   };
   for (const Case& c : cases) {
     CommandRequest req;
     req.name = c.name;
     req.caller = c.caller;
-    // A flush waits on the disk: never on the window's thread.
+    // A flush or a store read waits on the disk: never on the window's thread.
     if (c.ok) {
       EXPECT_EQ(router.classify(req, nullptr), CommandRouter::Route::Worker);
     }
@@ -139,6 +159,8 @@ TEST(WebviewService, ReachedThroughTheRouterFromTheMainWindowOnly) {
     EXPECT_EQ(result.ok, c.ok) << c.name << " from " << c.caller.windowLabel;
     EXPECT_EQ(result.error, c.error) << c.name << " from " << c.caller.windowLabel;
   }
+  // Only the main window's page was heard.
+  EXPECT_EQ(told, 1);
 }
 
 }  // namespace
