@@ -3,6 +3,7 @@ import { createRoot } from 'react-dom/client';
 import { installBridge } from '../bridge/brivantoApp';
 import { APP_TITLE, preloadTables } from '../store';
 import { App } from './App';
+import { reportStoreRead } from './storeReadReport';
 
 /** Runs once when the interface's script loads. */
 export function startFrontEnd(): void {
@@ -18,4 +19,6 @@ export function startFrontEnd(): void {
   );
   // The long tables come into memory behind the start screen, ready for the first visit of a tab.
   preloadTables();
+  // The shell's copy of the store's files is renewed once the page has read the store.
+  void reportStoreRead();
 }
