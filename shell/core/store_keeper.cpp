@@ -1,5 +1,6 @@
 #include "store_keeper.hpp"
 
+#include <fstream>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -92,6 +93,36 @@ Kind kindOf(const std::string& name) {
   return Kind::Other;
 }
 
+// Puts a copy on the disk: the files it wrote and every folder's entries. Done once the page has
+// read the store, off the start's path, before the copy may replace the one of the start before.
+// The linked files are the engine's own, which it put on the disk when it wrote them (and may
+// have open: they are not opened here).
+std::optional<std::string> flushTree(const fs::path& folder) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!isPlainFile(it->path()) || kindOf(it->path().filename().string()) != Kind::Changing) continue;
+    FileError failed;
+    const OsFile file = openToFlush(it->path(), false, failed);
+    std::optional<FileError> flushed = file ? flushToDisk(file.get(), false) : std::optional<FileError>(failed);
+    if (flushed) return it->path().string() + ": " + flushed->message;
+  }
+  if (error) return folder.string() + ": " + error.message();
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (isFolder(it->path())) flushFolder(it->path());
+  }
+  flushFolder(folder);
+  return std::nullopt;
+}
+
+// A new file of a copy; put on the disk later, by flushTree.
+std::optional<std::string> writeCopy(const fs::path& file, const Bytes& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  out.close();
+  if (!out) return file.string() + ": not written";
+  return std::nullopt;
+}
+
 std::optional<std::string> makeFolder(const fs::path& folder) {
   std::error_code error;
   if (!fs::create_directory(folder, error) || error) return folder.string() + ": " + (error ? error.message() : "already there");
@@ -99,14 +130,13 @@ std::optional<std::string> makeFolder(const fs::path& folder) {
 }
 
 // Every plain file of `from` and of the folders in it, linked into `to`.
-std::optional<std::string> linkTree(const fs::path& from, const fs::path& to, std::vector<fs::path>& made) {
+std::optional<std::string> linkTree(const fs::path& from, const fs::path& to) {
   if (std::optional<std::string> failed = makeFolder(to)) return failed;
-  made.push_back(to);
   std::error_code error;
   for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
     const fs::path target = to / it->path().filename();
     if (isFolder(it->path())) {
-      if (std::optional<std::string> failed = linkTree(it->path(), target, made)) return failed;
+      if (std::optional<std::string> failed = linkTree(it->path(), target)) return failed;
     } else if (isPlainFile(it->path())) {
       if (std::optional<FileError> failed = makeHardLink(it->path(), target)) return it->path().string() + ": " + failed->message;
     }
@@ -115,12 +145,12 @@ std::optional<std::string> linkTree(const fs::path& from, const fs::path& to, st
   return std::nullopt;
 }
 
+// The copy at a start, before the engine opens the store: nothing put on the disk yet, so that the
+// start does not wait on it (see flushTree).
 std::optional<std::string> copyStore(const Places& at, const fs::path& into) {
   if (std::optional<std::string> failed = makeFolder(into)) return failed;
-  std::vector<fs::path> made{into};
   const fs::path store = at.storeIn(into);
   if (std::optional<std::string> failed = makeFolder(store)) return failed;
-  made.push_back(store);
   std::error_code error;
   for (fs::directory_iterator it(at.store(), error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
@@ -132,16 +162,13 @@ std::optional<std::string> copyStore(const Places& at, const fs::path& into) {
       FileError readError;
       const std::optional<Bytes> bytes = readStoreFile(it->path(), kMaxLogBytes, readError);
       if (!bytes) return it->path().string() + ": " + readError.message;
-      if (std::optional<FileError> failed = writeFileAtomically(store / name, bytes->data(), bytes->size())) {
-        return (store / name).string() + ": " + failed->message;
-      }
+      if (std::optional<std::string> failed = writeCopy(store / name, *bytes)) return failed;
     }
   }
   if (error) return at.store().string() + ": " + error.message();
   if (isFolder(at.blob())) {
-    if (std::optional<std::string> failed = linkTree(at.blob(), into / (at.origin + kBlob), made)) return failed;
+    if (std::optional<std::string> failed = linkTree(at.blob(), into / (at.origin + kBlob))) return failed;
   }
-  for (const fs::path& folder : made) flushFolder(folder);
   return std::nullopt;
 }
 
@@ -160,6 +187,7 @@ std::optional<fs::path> saveCopies(const Places& at, std::int64_t nowMs, const s
     return std::nullopt;
   }
   for (const auto& [copy, name] : copies) {
+    if (std::optional<std::string> failed = flushTree(copy)) lines.push_back("copy of the record store not put on the disk: " + *failed);
     if (std::optional<std::string> failed = moveFolder(copy, saved / name)) lines.push_back("copy of the record store not saved: " + *failed);
   }
   flushFolder(saved);
@@ -223,7 +251,6 @@ KeepReport StoreKeeper::atStart(std::int64_t nowMs, const std::set<fs::path>& re
       (void)removeFolder(at.making());
       continue;
     }
-    flushFolder(indexedDb);
     copiedAtStart_.insert(origin);
   }
   return report;
@@ -253,6 +280,10 @@ KeepReport StoreKeeper::confirmRead(std::int64_t nowMs) {
       continue;
     }
     if (!copied) continue;
+    if (std::optional<std::string> failed = flushTree(at.pending())) {
+      report.lines.push_back("record store copy not replaced: " + *failed);
+      continue;
+    }
     // The new copy in, then the old one out: a stop in between leaves one to remove at the next start.
     if (isFolder(at.kept())) {
       if (std::optional<std::string> failed = moveFolder(at.kept(), at.old())) {

@@ -16,7 +16,8 @@ namespace velorane {
 // store folder's name without ".leveldb"): hard links to its tables (the engine never rewrites a
 // table, it writes new ones and removes the old), copies of the files it changes (its logs, the
 // MANIFEST, CURRENT), hard links to its large values' files ("<origin>.blob"). Once the engine
-// has opened the store and the page has read it, that copy replaces the one of the start before,
+// has opened the store and the page has read it, that copy is put on the disk (off the start's
+// path: the start does not wait on the disk for it) and replaces the one of the start before,
 // "<origin>.kept".
 //
 // A store that the engine started anew holds lower sequence numbers than the copy made of it

@@ -166,13 +166,14 @@ std::optional<StoreRepair> repairStore(const fs::path& store, std::int64_t nowMs
   }
   const std::int64_t notAfter = lastWrite.value_or(nowMs) + kClockRoomMs;
 
-  std::optional<std::int64_t> latest;
   bool cutEarlier = false;
+  std::vector<std::size_t> keptBytes;  // of each log, once cut
   for (OpenLog& log : opened) {
     LogRepair cut;
     std::string problem;
     if (cutEarlier) {
       // After the end of the prefix: the store must not replay it over the records it lost.
+      keptBytes.push_back(0);
       if (log.bytes.empty()) continue;
       const bool valid = holdsValidRecords(log.bytes);
       cut.why = "follows a log cut at its damage";
@@ -186,10 +187,7 @@ std::optional<StoreRepair> repairStore(const fs::path& store, std::int64_t nowMs
       continue;
     }
     const LogCheck check = checkLog(log.bytes.data(), log.bytes.size());
-    forEachRecord(log.bytes.data(), std::size_t(check.cutAt), [&](const Bytes& record) {
-      const std::optional<std::int64_t> at = latestOperationTime(record, notAfter);
-      if (at && (!latest || *at > *latest)) latest = at;
-    });
+    keptBytes.push_back(std::size_t(check.cutAt));
     if (check.fault == LogCheck::Fault::None) continue;
     cut.why = faultWhy(check);
     cut.unfinishedEnd = check.fault == LogCheck::Fault::Unfinished;
@@ -203,6 +201,14 @@ std::optional<StoreRepair> repairStore(const fs::path& store, std::int64_t nowMs
     repair.logs.push_back(std::move(cut));
   }
   if (repair.logs.empty()) return std::nullopt;
+  // Up to when the operations were read back: the records kept.
+  std::optional<std::int64_t> latest;
+  for (std::size_t i = 0; i < keptBytes.size(); ++i) {
+    forEachRecord(opened[i].bytes.data(), std::min(keptBytes[i], opened[i].bytes.size()), [&](const Bytes& record) {
+      const std::optional<std::int64_t> at = latestOperationTime(record, notAfter);
+      if (at && (!latest || *at > *latest)) latest = at;
+    });
+  }
   repair.lastOperationMs = latest;
   return repair;
 }
