@@ -11,7 +11,8 @@ namespace velorane {
 // What the shop's user is told of the start's work on the record stores, in French: a repair
 // that cost records which had passed their checks (store_logs.hpp), and a store the engine
 // started anew (store_keeper.hpp). A cut of a damaged end alone is not told: with the store put
-// on the disk before each commit, it only drops what was never acknowledged.
+// on the disk before each commit, it only drops what was never acknowledged. French typography:
+// a no-break space before ":" and ";" and inside « », so that a line never starts with them.
 struct StoreNotice {
   std::string title;  // UTF-8
   std::string text;

@@ -32,8 +32,8 @@ TEST(StoreNotices, ARepairThatCostRecordsSaysUpToWhenAndWhereTheDamagedFileIs) {
   EXPECT_EQ(notices[0].title, "Données de la boutique réparées");
   const std::string& text = notices[0].text;
   EXPECT_TRUE(has(text, "les données de la boutique ont dû être réparées")) << text;
-  EXPECT_TRUE(has(text, "Les opérations ont été relues jusqu'au " + noticeTime(at) + " ;")) << text;
-  EXPECT_TRUE(has(text, "Le fichier abîmé est conservé ici :\n/profile/IndexedDB/velorane_localhost_0.indexeddb.leveldb-000009.log-before-repair-2026-12-18_10-31-05.log")) << text;
+  EXPECT_TRUE(has(text, "Les opérations ont été relues jusqu'au " + noticeTime(at) + "\u00a0;")) << text;
+  EXPECT_TRUE(has(text, "Le fichier abîmé est conservé ici\u00a0:\n/profile/IndexedDB/velorane_localhost_0.indexeddb.leveldb-000009.log-before-repair-2026-12-18_10-31-05.log")) << text;
   EXPECT_TRUE(has(text, "Vérifiez les dernières ventes et, s'il en manque, restaurez une sauvegarde")) << text;
   // Without a date found in what was kept.
   const std::string undated = storeNotices({{repairOf(true, std::nullopt)}, {}}, {}).at(0).text;
@@ -50,17 +50,17 @@ TEST(StoreNotices, AStoreStartedAnewSaysWhereItsCopyIsAndToRestoreTheLastBackup)
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].title, "Données de la boutique recréées");
   EXPECT_TRUE(has(notices[0].text, "elles ont été recréées vides")) << notices[0].text;
-  EXPECT_TRUE(has(notices[0].text, "est conservée ici :\n" + saved.string() + "\n")) << notices[0].text;
+  EXPECT_TRUE(has(notices[0].text, "est conservée ici\u00a0:\n" + saved.string() + "\n")) << notices[0].text;
   EXPECT_TRUE(has(notices[0].text, "Restaurez votre dernière sauvegarde")) << notices[0].text;
 
   // A copy holding what this start's repair cut: with the repair's notice, or on its own.
   const fs::path earlier = kStores / "velorane_localhost_0.indexeddb.saved-2026-12-18_10-31-06";
   const std::vector<StoreNotice> withRepair = storeNotices({{repairOf(true, std::nullopt)}, {}}, {{{kStore, earlier, false}}, {}});
   ASSERT_EQ(withRepair.size(), 1u);
-  EXPECT_TRUE(has(withRepair[0].text, "Une copie des données d'un démarrage précédent est aussi conservée ici :\n" + earlier.string())) << withRepair[0].text;
+  EXPECT_TRUE(has(withRepair[0].text, "Une copie des données d'un démarrage précédent est aussi conservée ici\u00a0:\n" + earlier.string())) << withRepair[0].text;
   const std::vector<StoreNotice> alone = storeNotices({{repairOf(false, std::nullopt)}, {}}, {{{kStore, earlier, false}}, {}});
   ASSERT_EQ(alone.size(), 1u);
-  EXPECT_TRUE(has(alone[0].text, "qui contient des opérations coupées, est conservée ici :\n" + earlier.string())) << alone[0].text;
+  EXPECT_TRUE(has(alone[0].text, "qui contient des opérations coupées, est conservée ici\u00a0:\n" + earlier.string())) << alone[0].text;
 }
 
 }  // namespace
