@@ -4,7 +4,8 @@
 # that a power cut could leave opened in the shell (ui/e2e/kill/powerCut.run.ts). Prints the
 # figures; exit status 1 when a sale was told posted before its sync or a state lost one.
 #
-# Usage: bench/powercut/run.sh [lanes [sales]]   (default 4 lanes, at most 4; 180 sales: some 1,400 cut points)
+# Usage: bench/powercut/run.sh [lanes [sales]]   (default 4 lanes, at most 4; 180 sales: some 1,400 cut points
+# and, with each unsynced write lost in place as zeros or stale bytes, some 15,000 states in all)
 # VELORANE_BINARY: the shell build to measure (default build/velorane, built first).
 # POWERCUT_MINUTES: open states for this long at most, in a random order (the figures say how many).
 # The trace and the results go to build/bench-powercut/.
@@ -26,5 +27,5 @@ cd "$ROOT/ui" || exit 1
 VELORANE_BUILD_DIR="$BUILD" POWERCUT_LANES=$lanes POWERCUT_SALES=$sales POWERCUT_MINUTES=${POWERCUT_MINUTES:-Infinity} \
   npx vitest run --config ../bench/powercut/vitest.config.mjs >"$log" 2>&1
 status=$?
-grep -E "^(recorded|order|log writes|cut points|power cuts|time per open):|states opened|failed" "$log" | grep -v "^ *$"
+grep -E "^(recorded|order|log writes|cut points|power cuts|repairs|time per open):|states opened|failed" "$log" | grep -v "^ *$"
 exit $status

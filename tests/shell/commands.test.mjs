@@ -89,6 +89,8 @@ await runCases('shell commands', [
       ['plugin:app|identifier', {}, 'com.tarkelo.velorane'],
       // The profile's stores, whatever the page names.
       ['plugin:webview|flush_store', { path: '/' }, null],
+      // The page's word that it has read the stores: nothing of it is taken but the fact.
+      ['plugin:webview|store_read', { path: '/' }, null],
     ]) {
       const r = await invoke(page, cmd, args);
       assert.equal(r.ok, true, `${cmd}: ${r.error}`);

@@ -5,8 +5,11 @@
 // and removing a file reach the disk in the order they were made, at once. At each change of
 // what the disk holds, the states are: the disk as it was before, that file's unsynced bytes
 // kept up to each 4 KiB block boundary (a torn write), its new length kept with zeros where the
-// bytes were lost, and the disk after the change. Every page acknowledgement made before the
-// next change returned must survive in a state; later ones may not.
+// bytes were lost, and the disk after the change. A file system may also keep a write's new
+// length while its bytes never reach the disk: for each unsynced write, the state where the
+// writes before it are there, and it holds zeros in its place (and, separately, stale bytes: what
+// the disk held there before, here bytes no writer wrote). Every page acknowledgement made before
+// the next change returned must survive in a state; later ones may not.
 import { createHash } from 'node:crypto';
 import path from 'node:path';
 import type { FileEvent } from './fileTrace';
@@ -25,7 +28,10 @@ interface ModelFile {
 export interface DiskState {
   /** File name (relative to the folder) to bytes. */
   files: Map<string, Buffer>;
-  /** What the cut left: "after <event>", "torn <file> at <bytes>", "zeros <file>". */
+  /**
+   * What the cut left: "after <event>", "torn <file> at <bytes>", "zeros <file> from <bytes>",
+   * "zeroed <file> write <n> at <bytes>", "stale <file> write <n> at <bytes>".
+   */
   label: string;
   /** Index in the events of the change this state stands before or after. */
   event: number;
@@ -44,6 +50,17 @@ const resize = (bytes: Buffer, size: number): Buffer => (size <= bytes.length ? 
 
 function durableFiles(files: Map<string, ModelFile>, folder: string): Map<string, Buffer> {
   return new Map([...files].map(([file, model]) => [path.relative(folder, file), model.durable]));
+}
+
+/** Bytes that no writer wrote, the same for the same place: what a disk held there before. */
+export function staleBytes(size: number, seed: number): Buffer {
+  const out = Buffer.alloc(size);
+  let state = (seed ^ 0x9e3779b9) >>> 0;
+  for (let at = 0; at < size; at += 1) {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    out[at] = state >>> 24;
+  }
+  return out;
 }
 
 /** A hash of a state's files, to open each distinct state once. */
@@ -99,6 +116,19 @@ export function powerCutStates(folder: string, initial: Map<string, Buffer>, eve
         const zeros = place(file.durable, file.seen.length, Buffer.alloc(0));
         states.push({ files: new Map([...durableFiles(files, folder), [name, zeros]]), label: `zeros ${name} from ${file.durable.length}`, event: index, deadline: event.at });
       }
+      // Each write lost with its length kept: the writes before it there, the later ones not.
+      let before = file.durable;
+      file.dirty.forEach((write, number) => {
+        for (const [kind, bytes] of [['zeroed', Buffer.alloc(write.data.length)], ['stale', staleBytes(write.data.length, write.offset)]] as const) {
+          states.push({
+            files: new Map([...durableFiles(files, folder), [name, place(before, write.offset, bytes)]]),
+            label: `${kind} ${name} write ${number + 1} at ${write.offset}`,
+            event: index,
+            deadline: event.at,
+          });
+        }
+        before = place(before, write.offset, write.data);
+      });
       file.durable = file.seen;
       file.dirty = [];
     } else if (event.kind === 'create') {

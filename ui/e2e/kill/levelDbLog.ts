@@ -135,3 +135,27 @@ export function logRecordsFrom(reader: LogReader): Buffer[] {
   }
   return records;
 }
+
+/** Where each whole record of a log starts (its first fragment's header) and ends, in order. */
+export function logRecordSpans(bytes: Uint8Array): { start: number; end: number; blocks: number }[] {
+  const spans: { start: number; end: number; blocks: number }[] = [];
+  let offset = 0;
+  let start = -1;
+  for (;;) {
+    const left = BLOCK - (offset % BLOCK);
+    if (left < HEADER) {
+      offset += left;
+      continue;
+    }
+    if (bytes.length - offset < HEADER) break;
+    const length = bytes[offset + 4] | (bytes[offset + 5] << 8);
+    const type = bytes[offset + 6];
+    if (type === 0 || offset + HEADER + length > bytes.length) break;
+    if (type === FULL || type === FIRST) start = offset;
+    offset += HEADER + length;
+    if (type === FULL || type === LAST) {
+      spans.push({ start, end: offset, blocks: Math.floor((offset - 1) / BLOCK) - Math.floor(start / BLOCK) + 1 });
+    }
+  }
+  return spans;
+}

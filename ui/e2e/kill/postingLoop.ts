@@ -85,6 +85,15 @@ async function postLoop(page: PostingPage): Promise<void> {
   }
 }
 
+/** Posts one new sale through the page's posting and answers its number. */
+export async function postOneSale(page: PostingPage): Promise<number> {
+  const products = (await db.products.toArray()) as (Product & { id: number })[];
+  const shift = await db.shifts.where('status').equals('OUVERT').first();
+  const outcome = await page.post({ ...randomFields(), cart: randomCart(products), vatRate: VAT_RATE }, shift);
+  if (outcome.status !== 'posted') throw new Error(`posting refused: ${outcome.why}`);
+  return outcome.saleId;
+}
+
 /**
  * Checks what the previous run left, reports it, then posts until the process is killed (unless
  * `post` is false: a look at a store left by a simulated power cut). The first message is always

@@ -35,6 +35,9 @@ interface Replay {
   steps: Record<string, number>;
   /** The first start failed to report and the shell was started again. */
   restarted?: boolean;
+  /** The shell cut a log at its first damaged record; records that passed their checks went too. */
+  cut?: boolean;
+  droppedValid?: boolean;
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -66,8 +69,11 @@ async function openState(baseHome: string, page: string, state: DiskState, acked
       const missing = acked.filter((saleId) => !report.saleIds.includes(saleId));
       if (missing.length > 0) problems.push(`acknowledged sales missing: ${missing.join(' ')}`);
       for (const line of shell.engineStoreLines()) if (/corrupt/i.test(line)) problems.push(line);
-      if (shell.app.output().includes('record store left as it is')) problems.push('the shell left the store as it was');
-      return { label: state.label, acked: acked.length, problems, steps };
+      const output = shell.app.output();
+      if (output.includes('record store left as it is')) problems.push('the shell left the store as it was');
+      if (output.includes('holds less than its copy')) problems.push('the store held less than the copy of an earlier start');
+      const cut = /cut to \d+ bytes|ended inside a record/.test(output);
+      return { label: state.label, acked: acked.length, problems, steps, cut, droppedValid: output.includes('records that passed their checks') };
     } finally {
       await shell.kill();
       step('kill');
@@ -127,7 +133,7 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
       const seen = distinct.get(key);
       if (!seen || seen.deadline < state.deadline) distinct.set(key, state);
     }
-    const kinds = (list: DiskState[]) => ['after', 'torn', 'zeros'].map((kind) => `${list.filter((state) => state.label.startsWith(kind)).length} ${kind}`).join(', ');
+    const kinds = (list: DiskState[]) => ['after', 'torn', 'zeros', 'zeroed', 'stale'].map((kind) => `${list.filter((state) => state.label.startsWith(kind)).length} ${kind}`).join(', ');
     console.log(`cut points: ${states.length} (${kinds(states)}); distinct store states: ${distinct.size} (${kinds([...distinct.values()])})`);
     // In a random order: a run stopped by its minutes still spans the whole record.
     const queue = [...distinct.values()];
@@ -155,6 +161,7 @@ it(`keeps every acknowledged sale through every simulated power cut of ${SALES} 
     const ackedCounts = results.map((result) => result.acked);
     console.log(`power cuts: ${results.length} of ${distinct.size} store states opened in the shell (${LANES} at once, ${elapsed()}), ${results.length - failed.length} with every acknowledged sale whole, ${failed.length} failed; acknowledged sales per state: ${Math.min(...ackedCounts)} to ${Math.max(...ackedCounts)}; ${results.filter((result) => result.restarted).length} started a second time`);
     const timed = results.filter((result) => !result.restarted);
+    console.log(`repairs: the shell cut a log in ${results.filter((result) => result.cut).length} states, records that passed their checks among what it cut in ${results.filter((result) => result.droppedValid).length}`);
     console.log(`time per open, median: ${Object.keys(timed[0]?.steps ?? {}).map((name) => `${name} ${median(timed.map((result) => result.steps[name]))} ms`).join(', ')}`);
     writeFileSync(path.join(OUT, 'results.json'), JSON.stringify(results, null, 1));
     expect(states.length).toBeGreaterThanOrEqual(1000);

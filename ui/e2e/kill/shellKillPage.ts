@@ -3,11 +3,12 @@
 // transaction itself (the question before it is a native box there, which nothing would answer);
 // messages reach the test as console lines.
 import { writeSale } from '../../sales/posting';
+import { db, writeTransaction } from '../../store';
 import { KILL_MESSAGE_PREFIX } from './killMessages';
-import { runPostingPage } from './postingLoop';
+import { postOneSale, runPostingPage, type PostingPage } from './postingLoop';
 
-export function start(lane: string, post = true): void {
-  void runPostingPage({
+function shellPosting(lane: string): PostingPage {
+  return {
     async post(draft, shift) {
       if (shift?.id === undefined) return { status: 'stopped', why: 'no open shift' };
       try {
@@ -17,5 +18,17 @@ export function start(lane: string, post = true): void {
       }
     },
     send: async (kind, body) => console.info(KILL_MESSAGE_PREFIX + JSON.stringify({ kind, lane, ...body })),
-  }, post);
+  };
+}
+
+export function start(lane: string, post = true): void {
+  void runPostingPage(shellPosting(lane), post);
+}
+
+/** One sale, once the page has reported: its number once it has committed. */
+export const postOne = (): Promise<number> => postOneSale(shellPosting('one'));
+
+/** The shop's logo replaced by one of `length` characters, in one of the program's write transactions. */
+export function putLogo(length: number): Promise<unknown> {
+  return writeTransaction(['config'], () => db.config.toCollection().modify({ logo: `data:image/png;base64,${'A'.repeat(length)}` }));
 }

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'vite';
-import { launchShell, type ShellApp } from '../harness/shell';
+import { launchShell, type DialogScript, type ShellApp } from '../harness/shell';
 import { KILL_MESSAGE_PREFIX } from './killMessages';
 
 const KILL_PAGE_ENTRY = fileURLToPath(new URL('./shellKillPage.ts', import.meta.url));
@@ -133,9 +133,10 @@ export class PostingShell {
   /**
    * Starts the shell on `home` and the posting page in it; with `post` false the page only
    * reports. `binary`: another executable to start (one that runs the shell under a tracer).
+   * `dialogs`: the test build with scripted dialogs, every dialog logged (harness/shellDialogs.ts).
    */
-  static async start(home: string, page: string, lane: string, options: { post?: boolean; binary?: string } = {}): Promise<PostingShell> {
-    const app = await launchShell({ home, binary: options.binary, env: { QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --enable-logging --v=0' } });
+  static async start(home: string, page: string, lane: string, options: { post?: boolean; binary?: string; dialogs?: DialogScript } = {}): Promise<PostingShell> {
+    const app = await launchShell({ home, binary: options.binary, dialogs: options.dialogs, env: { QTWEBENGINE_CHROMIUM_FLAGS: '--disable-gpu --enable-logging --v=0' } });
     const shell = new PostingShell(app);
     try {
       await app.page.evaluate(page);
@@ -148,6 +149,16 @@ export class PostingShell {
       throw error;
     }
     return shell;
+  }
+
+  /** One sale posted by the page once it has reported (started with `post` false): its number, once committed. */
+  postOne(): Promise<number> {
+    return this.app.page.evaluate(() => (window as unknown as { veloraneKill: { postOne(): Promise<number> } }).veloraneKill.postOne());
+  }
+
+  /** The shop's logo replaced by one of `length` characters: one record of that size in the store's log. */
+  async putLogo(length: number): Promise<void> {
+    await this.app.page.evaluate((size) => (window as unknown as { veloraneKill: { putLogo(size: number): Promise<unknown> } }).veloraneKill.putLogo(size), length);
   }
 
   /** Sale numbers reported posted so far. */
