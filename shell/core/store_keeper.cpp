@@ -17,6 +17,10 @@ namespace {
 const std::string kLevelDb = ".leveldb";
 const std::string kBlob = ".blob";
 
+// Beside a copy's store folder: the highest sequence number it holds, so that a start does not read
+// the copy's logs again to know it.
+const char* const kSequenceFile = "sequence";
+
 struct Places {
   fs::path indexedDb;
   std::string origin;
@@ -100,7 +104,8 @@ Kind kindOf(const std::string& name) {
 std::optional<std::string> flushTree(const fs::path& folder) {
   std::error_code error;
   for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (!isPlainFile(it->path()) || kindOf(it->path().filename().string()) != Kind::Changing) continue;
+    const std::string name = it->path().filename().string();
+    if (!isPlainFile(it->path()) || (kindOf(name) != Kind::Changing && name != kSequenceFile)) continue;
     FileError failed;
     const OsFile file = openToFlush(it->path(), false, failed);
     std::optional<FileError> flushed = file ? flushToDisk(file.get(), false) : std::optional<FileError>(failed);
@@ -146,9 +151,11 @@ std::optional<std::string> linkTree(const fs::path& from, const fs::path& to) {
 }
 
 // The copy at a start, before the engine opens the store: nothing put on the disk yet, so that the
-// start does not wait on it (see flushTree).
-std::optional<std::string> copyStore(const Places& at, const fs::path& into) {
+// start does not wait on it (see flushTree). `sequence`: the store's, as this start found it.
+std::optional<std::string> copyStore(const Places& at, const fs::path& into, std::uint64_t sequence) {
   if (std::optional<std::string> failed = makeFolder(into)) return failed;
+  const std::string number = std::to_string(sequence);
+  if (std::optional<std::string> failed = writeCopy(into / kSequenceFile, Bytes(number.begin(), number.end()))) return failed;
   const fs::path store = at.storeIn(into);
   if (std::optional<std::string> failed = makeFolder(store)) return failed;
   std::error_code error;
@@ -175,6 +182,11 @@ std::optional<std::string> copyStore(const Places& at, const fs::path& into) {
 // The highest sequence number of a copy, or nullopt when it is not there or cannot be read.
 std::optional<std::uint64_t> copySequence(const Places& at, const fs::path& copy) {
   if (!isFolder(copy)) return std::nullopt;
+  FileError error;
+  if (const std::optional<Bytes> noted = readStoreFile(copy / kSequenceFile, 32, error)) {
+    const std::string number(noted->begin(), noted->end());
+    if (!number.empty() && number.size() < 20 && number.find_first_not_of("0123456789") == std::string::npos) return std::stoull(number);
+  }
   return highestStoreSequence(at.storeIn(copy));
 }
 
@@ -241,7 +253,7 @@ KeepReport StoreKeeper::atStart(std::int64_t nowMs, const std::set<fs::path>& re
       }
     }
     if (!isFolder(at.store())) continue;
-    if (std::optional<std::string> failed = copyStore(at, at.making())) {
+    if (std::optional<std::string> failed = copyStore(at, at.making(), *now)) {
       report.lines.push_back("no copy kept of the record store: " + *failed);
       (void)removeFolder(at.making());
       continue;

@@ -51,6 +51,7 @@ struct Profile {
 std::vector<std::string> copyFiles(const fs::path& copy) { return filesUnder(copy); }
 
 const std::vector<std::string> kCopied = {
+    "sequence",
     "velorane_localhost_0.indexeddb.blob/",
     "velorane_localhost_0.indexeddb.blob/1/",
     "velorane_localhost_0.indexeddb.blob/1/00/",
@@ -79,6 +80,8 @@ TEST(StoreKeeper, AtStartTheFilesAreKeptAsTheyAreTablesByLinkTheRestCopied) {
   EXPECT_EQ(readLog(copy / "000009.log"), readLog(profile.store() / "000009.log"));
   EXPECT_EQ(readText(copy / "CURRENT"), "MANIFEST-000002\n");
   EXPECT_EQ(highestStoreSequence(copy), std::optional<std::uint64_t>(1299));
+  // Noted beside it, so that the next start need not read the copy's logs.
+  EXPECT_EQ(readText(profile.pending() / "sequence"), "1299");
 }
 
 TEST(StoreKeeper, OnceThePageHasReadTheStoreItsCopyReplacesTheOneOfTheStartBefore) {
@@ -196,6 +199,8 @@ TEST(StoreKeeper, AStoreGoneSinceTheLastStartLeavesItsCopy) {
     first.confirmRead(kNow);
   }
   fs::remove_all(profile.store());
+  // A copy without its noted number is read for it.
+  fs::remove(profile.kept() / "sequence");
   StoreKeeper keeper(profile.dir.path());
   const KeepReport report = keeper.atStart(kNow + 1000, {});
   ASSERT_EQ(report.saved.size(), 1u);
