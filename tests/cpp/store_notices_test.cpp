@@ -33,7 +33,7 @@ TEST(StoreNotices, ARepairThatCostRecordsSaysUpToWhenAndWhereTheDamagedFileIs) {
   const std::string& text = notices[0].text;
   EXPECT_TRUE(has(text, "les données de la boutique ont dû être réparées")) << text;
   EXPECT_TRUE(has(text, "Les opérations ont été relues jusqu'au " + noticeTime(at) + "\u00a0;")) << text;
-  EXPECT_TRUE(has(text, "Le fichier abîmé est conservé ici\u00a0:\n/profile/IndexedDB/velorane_localhost_0.indexeddb.leveldb-000009.log-before-repair-2026-12-18_10-31-05.log")) << text;
+  EXPECT_TRUE(has(text, "Le fichier abîmé est conservé ici\u00a0:\n" + repairOf(true, at).logs[0].original->u8string())) << text;
   EXPECT_TRUE(has(text, "Vérifiez les dernières ventes et, s'il en manque, restaurez une sauvegarde")) << text;
   // Without a date found in what was kept.
   const std::string undated = storeNotices({{repairOf(true, std::nullopt)}, {}}, {}).at(0).text;
