@@ -109,6 +109,17 @@ describe('editing a sale after its shift was closed', () => {
     expect(await takenFor(saleId)).toBe(fields.isCredit ? 0 : 52_202);
   });
 
+  it('finds the closed shift\'s entry again after an edit that changed nothing of the total', async () => {
+    const first = await newShift();
+    const saleId = await post(2);
+    await endShift();
+    const second = await newShift();
+    await post(2, { paymentMethod: 'MOBILE_MONEY', paymentRef: 'MP7', editingSaleId: saleId });
+    await post(3, { editingSaleId: saleId });
+    expect((await entriesOf(first)).map((entry) => entry.amount)).toEqual([52_202]);
+    expect((await entriesOf(second)).map((entry) => [entry.type, entry.amount])).toEqual([['RECETTE', 26_101]]);
+  });
+
   it('books the whole sale again when credit turns to cash after the close', async () => {
     await newShift();
     const clientId = await addClient(database);

@@ -8,6 +8,7 @@ import { creditPaidTotal, creditRemaining } from '../debts/creditAmounts';
 import { applySaleStockLines, type SaleStockLine } from '../products/stockMovements';
 import {
   amountLeft,
+  cleanAmount,
   CreditType,
   db,
   exceedsAmount,
@@ -98,10 +99,7 @@ export function isDebtOfSale(description: unknown, saleId: number): boolean {
 
 /** What the reversed debt of an edited sale had received, to be carried by its new debt. */
 export interface CarriedPayments {
-  /**
-   * What the sale's entries in closed shifts took for it (income less expenses), which stay
-   * booked; absent when it has no entry there.
-   */
+  /** What the sale's entries in closed shifts took for it (income less expenses), which stay booked. */
   takenInClosedShifts?: number;
   /** The client of the reversed debt. */
   clientId?: number;
@@ -140,29 +138,9 @@ export async function saleEditRefusal(database: ShopDatabase, sale: Sale & { id:
 
 const figure = (value: unknown): number => (typeof value === 'number' && !Number.isNaN(value) ? value : 0);
 
-const isSaleEntry = (saleId: number) => (entry: Pick<FinancialTransaction, 'referenceType' | 'referenceId'>) =>
-  entry.referenceType === SALE_REFERENCE_TYPE && entry.referenceId === saleId;
-
-/**
- * The sale's journal entries. Each posting writes its entry in the shift that the sale then
- * records, but an edit after that shift was closed leaves the earlier entries in their closed
- * shifts: every entry of a sale is dated at or after its first posting, which its date keeps, so
- * the journal is read from that date on (reading it whole would cost seconds at a few years).
- * The sale's shift is read too, for an entry a turned-back clock may have dated earlier. A
- * restored file may tie the entry to another shift and date: a sale paid at once of which neither
- * read finds an entry is looked for in the whole journal. A sale on credit may have none at all.
- */
-async function saleEntries(database: ShopDatabase, sale: Sale & { id: number }): Promise<(FinancialTransaction & { id: number })[]> {
-  const ofSale = isSaleEntry(sale.id);
-  const found = new Map<number, FinancialTransaction & { id: number }>();
-  const add = (entries: FinancialTransaction[]) => {
-    for (const entry of entries) found.set(entry.id as number, entry as FinancialTransaction & { id: number });
-  };
-  if (typeof sale.shiftId === 'number') add(await database.financialTransactions.where('shiftId').equals(sale.shiftId).filter(ofSale).toArray());
-  const firstPosted = sale.date instanceof Date && !Number.isNaN(sale.date.getTime()) ? sale.date : undefined;
-  if (firstPosted) add(await database.financialTransactions.where('date').aboveOrEqual(firstPosted).filter(ofSale).toArray());
-  if (found.size === 0 && !sale.isCredit) add(await database.financialTransactions.filter(ofSale).toArray());
-  return [...found.values()];
+/** What a stored sale takes in cash or Mobile Money: its total when paid at once, nothing on credit. */
+function takenBySale(sale: Sale): number {
+  return sale.isCredit ? 0 : figure(sale.totalAmount);
 }
 
 /** An entry's amount with the direction of its type: what it brought into the drawer. */
@@ -171,24 +149,42 @@ function signedEntryAmount(entry: Pick<FinancialTransaction, 'type' | 'amount'>)
   return entry.type === TransactionType.EXPENSE ? -amount : amount;
 }
 
+const isEntryOf = (sale: Sale & { id: number }) => (entry: FinancialTransaction) =>
+  entry.referenceType === SALE_REFERENCE_TYPE && entry.referenceId === sale.id;
+
 /**
- * Takes the sale's journal entries out of the books, but those of closed shifts: a shift's
+ * Takes the stored sale's journal entries out of the books, but those of closed shifts: a shift's
  * entries are counted with its drawer and never change once it is closed. Answers what the kept
- * entries took for the sale (income less expenses), or nothing when none was kept.
+ * entries took for the sale (income less expenses).
+ *
+ * Every posting leaves the sale's entries adding up to what it takes and writes its own entry in
+ * the shift that the sale then records. Only that shift can still be open, and what the closed
+ * ones hold is what the sale takes less what it holds, so the journal is read over that shift
+ * alone, never whole (seconds at a few years). A sale paid at once of which that shift holds no
+ * entry is looked for in the whole journal: a restored file may have tied its entry to another
+ * shift, and an edit after the close that changed nothing of its total booked none.
  */
-async function reverseSaleEntries(database: ShopDatabase, sale: Sale & { id: number }): Promise<number | undefined> {
-  const entries = await saleEntries(database, sale);
-  if (entries.length === 0) return undefined;
-  const shiftIds = [...new Set(entries.map((entry) => entry.shiftId).filter((id): id is number => typeof id === 'number'))];
-  const shifts = await database.shifts.bulkGet(shiftIds);
-  const closed = new Set(shiftIds.filter((_, index) => shifts[index]?.status === ShiftStatus.CLOSED));
-  const kept = entries.filter((entry) => closed.has(entry.shiftId));
-  const removed = entries.filter((entry) => !closed.has(entry.shiftId));
-  if (removed.length > 0) await database.financialTransactions.bulkDelete(removed.map((entry) => entry.id));
-  if (kept.length === 0) return undefined;
-  let taken = 0;
-  for (const entry of kept) taken += signedEntryAmount(entry);
-  return taken;
+async function reverseSaleEntries(database: ShopDatabase, sale: Sale & { id: number }): Promise<number> {
+  const takes = takenBySale(sale);
+  const shift = typeof sale.shiftId === 'number' ? await database.shifts.get(sale.shiftId) : undefined;
+  if (shift?.status === ShiftStatus.CLOSED) return takes;
+  let entries =
+    typeof sale.shiftId === 'number' ? await database.financialTransactions.where('shiftId').equals(sale.shiftId).filter(isEntryOf(sale)).toArray() : [];
+  let kept = 0;
+  if (entries.length === 0 && !isZeroAmount(takes)) {
+    const found = await database.financialTransactions.filter(isEntryOf(sale)).toArray();
+    const shiftIds = [...new Set(found.map((entry) => entry.shiftId))];
+    const shifts = await database.shifts.bulkGet(shiftIds);
+    const closed = new Set(shiftIds.filter((_, index) => shifts[index]?.status === ShiftStatus.CLOSED));
+    entries = found.filter((entry) => !closed.has(entry.shiftId));
+    for (const entry of found) if (closed.has(entry.shiftId)) kept += signedEntryAmount(entry);
+  } else {
+    let removed = 0;
+    for (const entry of entries) removed += signedEntryAmount(entry);
+    kept = takes - removed;
+  }
+  if (entries.length > 0) await database.financialTransactions.bulkDelete(entries.map((entry) => entry.id as number));
+  return cleanAmount(kept);
 }
 
 /**
