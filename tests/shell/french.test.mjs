@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { buildDir, connectPage, findWindow, runCases, sleep, startShell, windowInfo, withTimeout } from './harness.mjs';
+import { buildDir, connectPage, findWindow, freshHome, runCases, sleep, startShell, windowInfo, withTimeout } from './harness.mjs';
 
 if (!process.env.DISPLAY) {
   console.log('no X display: skipped');
@@ -87,7 +87,9 @@ for (const [label, env] of languages) {
   let win;
   cases.push(
     [`LANG ${label}: the page announces fr-FR and its engine speaks French`, async () => {
-      shell = await startShell({ env });
+      // Started in its own home, where the file dialogs open.
+      const home = freshHome();
+      shell = await startShell({ env, home, cwd: home });
       ({ page } = await connectPage(shell));
       win = await until('the main window', () => findWindow(TITLE, shell.proc.pid));
       const facts = await page.evaluate(() => ({
@@ -114,9 +116,15 @@ for (const [label, env] of languages) {
       });
       const clip = { x: box.x - 16, y: box.y - 12, width: box.width + 32, height: box.height + 24 };
       await page.screenshot({ path: shot('date-field'), clip });
-      // The same field empty, as a new form shows one.
-      await page.evaluate(() => { document.querySelector('input[type="date"]').value = ''; });
+      // The same field empty, as a new form shows one; then as it was.
+      const value = await page.evaluate(() => {
+        const input = document.querySelector('input[type="date"]');
+        const was = input.value;
+        input.value = '';
+        return was;
+      });
       await page.screenshot({ path: shot('date-field-empty'), clip });
+      await page.evaluate((was) => { document.querySelector('input[type="date"]').value = was; }, value);
     }],
 
     [`LANG ${label}: the file chooser reads "Choisir un fichier" and "Aucun fichier choisi"`, async () => {
