@@ -1,7 +1,7 @@
 // How the screens read the shop's records. Five years of a shop are a few hundred thousand
 // records: reading a table through the store takes seconds, a pass over it in memory
-// milliseconds. So every table a screen reads is loaded into memory once per page, and that one
-// copy is shared by every screen (sharedReads.ts) instead of each screen asking the store again.
+// milliseconds. So every table a screen reads whole is loaded into memory once per page, and
+// that one copy is shared by every screen (sharedReads.ts) instead of each asking the store again.
 //
 // A screen's read flows through the hooks of reads.ts to the shared reads of its database
 // object: the table snapshot, the whole table in `id` order (tableSnapshot.ts); an index view,
