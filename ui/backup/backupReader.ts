@@ -65,16 +65,17 @@ function closingQuote(text: string, from: number): number {
   return -1;
 }
 
-/** The longest text whose characters are looked at here before JSON.parse is asked to read it. */
-const SHORT_TEXT = 64;
+/** The longest key whose characters are looked at here before JSON.parse is asked to read it. */
+const SHORT_KEY = 64;
 
 /**
- * Whether the short text from `from` to `end` reads as its own characters: it holds no escape and
- * no control character (which JSON.parse refuses). A key or a short value read this way spares a
- * call to JSON.parse, which costs more than the text's few characters.
+ * Whether the short key from `from` to `end` reads as its own characters: it holds no escape and
+ * no control character (which JSON.parse refuses). A key read this way spares a call to
+ * JSON.parse, which costs more than its few characters. Only keys: the engine copies a key into
+ * its own table of names, where a value taken out of the piece would keep the whole piece alive.
  */
-function isPlainText(text: string, from: number, end: number): boolean {
-  if (end - from > SHORT_TEXT) return false;
+function isPlainKey(text: string, from: number, end: number): boolean {
+  if (end - from > SHORT_KEY) return false;
   for (let i = from; i < end; i += 1) {
     const code = text.charCodeAt(i);
     if (code < Code.Space || code === Code.Backslash) return false;
@@ -164,8 +165,11 @@ const startsAValue = (code: number) =>
  * of backslashes counted back from the last one is all there is to look at.
  */
 function escapeBoundary(text: string, start: number): number {
-  const last = text.lastIndexOf('\\');
-  if (last < start || last < text.length - 6) return text.length;
+  // An escape is at most six characters long: only a backslash among the last six may begin one that is cut off.
+  const floor = Math.max(start, text.length - 6);
+  let last = text.length - 1;
+  while (last >= floor && text.charCodeAt(last) !== Code.Backslash) last -= 1;
+  if (last < floor) return text.length;
   let first = last;
   while (first > start && text.charCodeAt(first - 1) === Code.Backslash) first -= 1;
   // An even run ends on the second backslash of «\\».
@@ -304,7 +308,8 @@ export class BackupTextReader {
     const isText = text.charCodeAt(i) === Code.Quote;
     const end = isText ? closingQuote(text, i + 1) : -1;
     if (end >= 0) {
-      this.took(what, this.textOf(text, i + 1, end, this.offset + i));
+      const plain = what === 'key' && isPlainKey(text, i + 1, end);
+      this.took(what, plain ? text.slice(i + 1, end) : this.parsed(`"${text.slice(i + 1, end + 1)}`, this.offset + i));
       return end + 1;
     }
     this.capture = { what, scalar: !isText, parts: [], decoded: '', pending: '', position: this.offset + i };
@@ -361,11 +366,6 @@ export class BackupTextReader {
       if (!(error instanceof RangeError)) throw error;
       throw new RangeError(`Le fichier ne peut pas être lu : le texte à la position ${capture.position} est plus long que le plus long texte que le moteur peut tenir.`);
     }
-  }
-
-  /** The characters of the text from `from` up to its closing quote at `end`, all in this piece. */
-  private textOf(text: string, from: number, end: number, position: number): string {
-    return isPlainText(text, from, end) ? text.slice(from, end) : (this.parsed(`"${text.slice(from, end + 1)}`, position) as string);
   }
 
   private captured(capture: Capture, value: unknown): void {
