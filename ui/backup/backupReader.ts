@@ -309,7 +309,7 @@ export class BackupTextReader {
     const end = isText ? closingQuote(text, i + 1) : -1;
     if (end >= 0) {
       const plain = what === 'key' && isPlainKey(text, i + 1, end);
-      this.took(what, plain ? text.slice(i + 1, end) : this.parsed(`"${text.slice(i + 1, end + 1)}`, this.offset + i));
+      this.took(what, plain ? text.slice(i + 1, end) : this.parsed(text.slice(i, end + 1), this.offset + i));
       return end + 1;
     }
     this.capture = { what, scalar: !isText, parts: [], decoded: '', pending: '', position: this.offset + i };
