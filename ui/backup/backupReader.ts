@@ -351,7 +351,7 @@ export class BackupTextReader {
     return Math.max(from, from - start - lead + end + 1);
   }
 
-  /** The characters of a text from `start` to the end of `body`, which holds no end of it, save an escape it cuts off. */
+  /** The characters of a text from `start` to the end of `body`, which holds no end of it, but an escape cut off there. */
   private textGoesOn(capture: Capture, body: string, start: number): void {
     const cut = escapeBoundary(body, start);
     capture.decoded = this.longer(capture, this.parsed(`"${body.slice(start, cut)}"`, capture.position) as string);
