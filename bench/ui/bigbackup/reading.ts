@@ -82,15 +82,21 @@ function timedParse(text: string): number {
   return performance.now() - started;
 }
 
-/** Rounds stop at `rounds`, or sooner once the reader has taken this long (at least one round). */
-const ROUNDS_BUDGET_MS = 20_000;
+/**
+ * A row takes at least `rounds` rounds, more (up to 25) until the reader has taken 2 s in them,
+ * so that a row of a few milliseconds is not the median of a few pauses of the machine; fewer
+ * (at least one) once the reader has taken 20 s.
+ */
+const ROUNDS_AT_MOST = 25;
+const READING_AT_LEAST_MS = 2_000;
+const READING_AT_MOST_MS = 20_000;
 
 /** The median times of JSON.parse of `text` and of the reader of `pieces` (the same file's bytes). */
 async function timedRow(label: string, text: string, pieces: Uint8Array[], bytes: number, rounds: number): Promise<ReadingRow> {
   const parse: number[] = [];
   const reader: number[] = [];
   let spent = 0;
-  for (let round = 0; round < rounds && (round === 0 || spent < ROUNDS_BUDGET_MS); round += 1) {
+  while (reader.length < ROUNDS_AT_MOST && spent < READING_AT_MOST_MS && (reader.length < rounds || spent < READING_AT_LEAST_MS)) {
     parse.push(timedParse(text));
     reader.push(await timedReader(pieces));
     spent += reader.at(-1)!;
@@ -162,8 +168,8 @@ async function shopRow(years: number): Promise<ReadingRow> {
 }
 
 /**
- * Every row: the escape-heavy files and the records read member by member (medians of `rounds`,
- * fewer when a row is slow), then the shop of `years` years once.
+ * Every row: the escape-heavy files and the records read member by member (medians of at least
+ * `rounds` rounds, see `timedRow`), then the shop of `years` years once.
  */
 export async function readingRows(years: number, rounds = 5): Promise<ReadingRow[]> {
   const rows: ReadingRow[] = [];
