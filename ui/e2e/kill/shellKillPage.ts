@@ -2,6 +2,7 @@
 // to the shop's own database in the shop's own origin. The posting is the quick sale's
 // transaction itself (the question before it is a native box there, which nothing would answer);
 // messages reach the test as console lines.
+import { installStoreFlush } from '../../bridge/storeFlush';
 import { writeSale } from '../../sales/posting';
 import { db, writeTransaction } from '../../store';
 import { KILL_MESSAGE_PREFIX } from './killMessages';
@@ -22,10 +23,12 @@ function shellPosting(lane: string): PostingPage {
 }
 
 export function start(lane: string, post = true): void {
+  // As the program's own start does: its sales are put on the disk before they commit.
+  installStoreFlush();
   void runPostingPage(shellPosting(lane), post);
 }
 
-/** One sale, once the page has reported: its number once it has committed. */
+/** One sale, once the page has started (see start): its number once it has committed. */
 export const postOne = (): Promise<number> => postOneSale(shellPosting('one'));
 
 /** The shop's logo replaced by one of `length` characters, in one of the program's write transactions. */
