@@ -1,8 +1,10 @@
 #include "store_keeper.hpp"
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "file_io.hpp"
@@ -208,6 +210,20 @@ std::optional<fs::path> saveCopies(const Places& at, std::int64_t nowMs, const s
   return saved;
 }
 
+// Whether the store, which the engine has open, holds less than `reference`. The engine may be
+// replacing a log or its MANIFEST by a new one meanwhile, which a look can miss whole: only a store
+// found below on every one of a few looks, some time apart, is below.
+std::optional<bool> runningStoreBelow(const fs::path& store, std::uint64_t reference) {
+  constexpr int kLooks = 3;
+  for (int look = 0; look < kLooks; ++look) {
+    if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<std::uint64_t> now = highestStoreSequence(store);
+    if (!now) return std::nullopt;
+    if (*now >= reference) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 StoreKeeper::StoreKeeper(fs::path profileDir) : profileDir_(std::move(profileDir)) {}
@@ -279,12 +295,12 @@ KeepReport StoreKeeper::confirmRead(std::int64_t nowMs) {
     const bool copied = copiedAtStart_.count(origin) > 0 && isFolder(at.pending());
     const std::optional<std::uint64_t> reference = copySequence(at, copied ? at.pending() : at.kept());
     if (!reference) continue;
-    const std::optional<std::uint64_t> now = highestStoreSequence(at.store());
-    if (!now) {
+    const std::optional<bool> below = runningStoreBelow(at.store(), *reference);
+    if (!below) {
       report.lines.push_back("record store copy left as it was: " + at.store().string() + " could not be read");
       continue;
     }
-    if (*reference > *now) {
+    if (*below) {
       std::vector<std::pair<fs::path, std::string>> copies;
       if (copied) copies.emplace_back(at.pending(), "this-start");
       if (isFolder(at.kept())) copies.emplace_back(at.kept(), "last-read-start");
@@ -296,7 +312,8 @@ KeepReport StoreKeeper::confirmRead(std::int64_t nowMs) {
       report.lines.push_back("record store copy not replaced: " + *failed);
       continue;
     }
-    // The new copy in, then the old one out: a stop in between leaves one to remove at the next start.
+    // The old copy aside, the new one in its place, then the old one removed: a stop in between
+    // leaves the old one aside, removed at the next start, which makes its own copy first.
     if (isFolder(at.kept())) {
       if (std::optional<std::string> failed = moveFolder(at.kept(), at.old())) {
         report.lines.push_back("record store copy not replaced: " + *failed);

@@ -56,7 +56,8 @@ class StoreKeeper {
   KeepReport atStart(std::int64_t nowMs, const std::set<std::filesystem::path>& repaired);
 
   // The page has read the stores: each copy made at this start replaces the one before, unless the
-  // store was started anew. Once a start; any thread.
+  // store was started anew. Once a start; any thread but the window's: a store found below its
+  // copy is looked at again, a second apart in all, before it is taken for one started anew.
   KeepReport confirmRead(std::int64_t nowMs);
 
  private:
