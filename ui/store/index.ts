@@ -8,6 +8,7 @@ export * from './transaction';
 export * from './records';
 export * from './reads';
 export * from './failures';
+export * from './opening';
 export * from './money';
 export * from './searchCorpus';
 export * from './listBlocks';
