@@ -180,8 +180,6 @@ void MainWindowStack::showWindow(const WindowSettings& settings) {
   auto* layout = new QVBoxLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  view_ = new QWebEngineView(window_.get());
-  layout->addWidget(view_);
   // The view's page draws as a render-to-texture child, which a window made without one gets
   // only by being made again (another system window: a flicker, the focus lost). When the page
   // comes later than the window, a child of that kind is there from the start.
@@ -214,7 +212,6 @@ void MainWindowStack::showWindow(const WindowSettings& settings) {
 void MainWindowStack::showWaitingLine(const QString& line, const QString& detail) {
   if (!window_ || waiting_) return;
   waiting_ = new WaitingPanel(window_->windowTitle(), line, detail, window_.get());
-  view_->hide();
   window_->layout()->addWidget(waiting_);
   waiting_->show();
 }
@@ -231,7 +228,7 @@ std::optional<std::string> MainWindowStack::openPage(
     const WindowSettings& settings, AssetSchemeHandler& scheme, const HostInterface& hostInterface,
     const std::vector<std::string>& serviceScripts, AnswerPickup* pickup,
     const std::function<std::unique_ptr<HostBridge>(QWebEnginePage*)>& makeBridge) {
-  if (!window_ || !view_) return std::string("no main window");
+  if (!window_) return std::string("no main window");
   if (settings.incognito) {
     profile_ = std::make_unique<QWebEngineProfile>();
   } else {
@@ -259,11 +256,14 @@ std::optional<std::string> MainWindowStack::openPage(
                      if (status != QWebEnginePage::NormalTerminationStatus) reloadAfterCrash(startPage, pickup);
                    });
 
+  view_ = new QWebEngineView(window_.get());
   view_->setPage(page_.get());
   delete waiting_.data();
-  delete textureChild_.data();
+  window_->layout()->addWidget(view_);
   view_->show();
   page_->load(settings.startPage);
+  // The view's own child of that kind is there now.
+  delete textureChild_.data();
   if (settings.visible && settings.focus) view_->setFocus(Qt::ActiveWindowFocusReason);
   return std::nullopt;
 }

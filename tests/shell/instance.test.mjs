@@ -47,7 +47,15 @@ function pidOf(id) {
 }
 
 function titledWindows() {
-  const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+  let tree;
+  for (let attempt = 0; tree === undefined; attempt += 1) {
+    try {
+      tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+    } catch (error) {
+      // A window that went away while the tree was walked (another program ending): walk again.
+      if (attempt >= 5 || !/Can't query window tree|BadWindow/.test(String(error.stderr))) throw error;
+    }
+  }
   return tree.split('\n').filter((l) => l.includes(`"${TITLE}"`) && /\d+x\d+\+/.test(l)).map((l) => l.trim().split(/\s+/)[0]);
 }
 
