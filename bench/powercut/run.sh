@@ -27,5 +27,5 @@ cd "$ROOT/ui" || exit 1
 VELORANE_BUILD_DIR="$BUILD" POWERCUT_LANES=$lanes POWERCUT_SALES=$sales POWERCUT_MINUTES=${POWERCUT_MINUTES:-Infinity} \
   npx vitest run --config ../bench/powercut/vitest.config.mjs >"$log" 2>&1
 status=$?
-grep -E "^(recorded|order|log writes|cut points|power cuts|repairs|time per open):|states opened|failed" "$log" | grep -v "^ *$"
+grep -E "^(recorded|order|log writes|cut points|power cuts|repairs|time per open[^:]*):|states opened|failed" "$log" | grep -v "^ *$"
 exit $status
