@@ -78,6 +78,10 @@ OsFile openToFlush(const std::filesystem::path& path, bool folder, FileError& er
 // folder, its entries (fsync; nothing on Windows, where the file system journals them itself).
 std::optional<FileError> flushToDisk(NativeFile file, bool folder);
 
+// Whether path is a link or, on Windows, any other reparse point (a junction): the C++ library
+// does not tell every kind apart there. The path itself, not what it leads to.
+bool isLinkOrReparsePoint(const std::filesystem::path& path);
+
 // The answer of an operation that met a link where the checked path had a folder or file.
 inline constexpr const char* kLinkOnPath = "a link replaced part of the path";
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "file_io.hpp"
+#include "link_free_walk.hpp"
 
 namespace velorane {
 
@@ -67,7 +68,18 @@ OsFile openToFlush(const std::filesystem::path& path, bool folder, FileError& er
     error = {folder ? "not a folder" : "not a plain file", false};
     return OsFile();
   }
+  // A link on the way (a linked store folder), or one the system followed although asked not to
+  // (Wine follows its host's links), opens something that is not at the path.
+  if (!opensAt(file.get(), path)) {
+    error = {kLinkOnPath, true};
+    return OsFile();
+  }
   return file;
+}
+
+bool isLinkOrReparsePoint(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 std::optional<FileError> flushToDisk(NativeFile file, bool folder) {

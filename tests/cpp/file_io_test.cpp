@@ -9,10 +9,17 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#endif
 
 #include "context/file_scope.hpp"
 #include "context/shell_context.hpp"
@@ -29,6 +36,27 @@ using Clock = std::chrono::steady_clock;
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+#ifdef _WIN32
+
+// What is not a file on the disk is refused when it is opened, without waiting on it: a named
+// pipe whose server waits for a client, and the devices every folder holds a name for.
+TEST(FileIo, APipeOrADeviceIsRefusedAtOnce) {
+  test::TempDir tmp;
+  const std::wstring pipeName = L"\\\\.\\pipe\\velorane-test-" + std::to_wstring(GetCurrentProcessId());
+  OsFile server(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                 nullptr));
+  ASSERT_TRUE(server) << systemError().message;
+  for (const fs::path& path : {fs::path(pipeName), tmp / "NUL", tmp / "CON"}) {
+    const auto started = Clock::now();
+    OpenedFile opened = openRegularFile(path);
+    EXPECT_FALSE(opened.file) << path;
+    EXPECT_FALSE(opened.error.message.empty()) << path;
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(1)) << path;
+  }
+}
+
+#else
+
 TEST(FileIo, ANamedPipeIsRefusedAtOnce) {
   test::TempDir tmp;
   const fs::path fifo = tmp / "pipe";
@@ -41,14 +69,10 @@ TEST(FileIo, ANamedPipeIsRefusedAtOnce) {
   EXPECT_TRUE(checkPresence(fifo).exists);
 }
 
-TEST(FileIo, ALinkAnywhereOnThePathStopsTheOperation) {
-  test::TempDir tmp;
-  fs::create_directories(tmp / "real");
-  fs::create_directories(tmp / "outside");
-  test::writeText(tmp / "outside/secret.txt", "secret");
-  fs::create_directory_symlink(tmp / "outside", tmp / "real/swapped");
-  fs::create_symlink(tmp / "outside/secret.txt", tmp / "real/file-link");
+#endif
 
+// `swapped` leads to the folder "outside" beside `real`, and real/file-link to the file in it.
+void expectEveryOperationStopsAtTheLinks(const test::TempDir& tmp) {
   OpenedFile viaFolder = openRegularFile(tmp / "real/swapped/secret.txt");
   EXPECT_FALSE(viaFolder.file);
   EXPECT_TRUE(viaFolder.error.linkOnPath);
@@ -66,16 +90,54 @@ TEST(FileIo, ALinkAnywhereOnThePathStopsTheOperation) {
   // Writing over a link replaces the link itself, never its target.
   ASSERT_EQ(writeFileAtomically(tmp / "real/file-link", bytesOf("new").data(), 3), std::nullopt);
   EXPECT_EQ(test::readText(tmp / "outside/secret.txt"), "secret");
+  EXPECT_EQ(test::readText(tmp / "real/file-link"), "new");
   EXPECT_FALSE(fs::is_symlink(tmp / "real/file-link"));
 }
 
+TEST(FileIo, ALinkAnywhereOnThePathStopsTheOperation) {
+  test::TempDir tmp;
+  fs::create_directories(tmp / "real");
+  fs::create_directories(tmp / "outside");
+  test::writeText(tmp / "outside/secret.txt", "secret");
+  VELORANE_LINK_OR_SKIP(tmp / "outside", tmp / "real/swapped");
+  VELORANE_LINK_OR_SKIP(tmp / "outside/secret.txt", tmp / "real/file-link");
+  expectEveryOperationStopsAtTheLinks(tmp);
+}
+
+#ifdef _WIN32
+// A junction is a reparse point of its own kind, which needs no privilege to make.
+TEST(FileIo, AJunctionOnThePathStopsTheOperation) {
+  test::TempDir tmp;
+  fs::create_directories(tmp / "real");
+  fs::create_directories(tmp / "outside");
+  test::writeText(tmp / "outside/secret.txt", "secret");
+  if (const std::optional<std::string> whyNot = test::makeJunction(tmp / "outside", tmp / "real/swapped")) {
+    GTEST_SKIP() << (test::runningUnderWine() ? "Wine makes no junction: " : "no junction made: ") << *whyNot;
+  }
+  VELORANE_LINK_OR_SKIP(tmp / "outside/secret.txt", tmp / "real/file-link");
+  expectEveryOperationStopsAtTheLinks(tmp);
+}
+#endif
+
 TEST(FileIo, OnlyAbsoluteNormalisedPathsAreWalked) {
-  for (const char* path : {"relative.txt", "/tmp/../etc/passwd", "/tmp/./x"}) {
+  test::TempDir tmp;
+  fs::create_directories(tmp / "a");
+  test::writeText(tmp / "x", "x");
+  const std::string base = tmp.path().string();
+  for (const std::string& path : {std::string("relative.txt"), base + "/a/../x", base + "/./x"}) {
     EXPECT_FALSE(openRegularFile(path).file) << path;
     EXPECT_TRUE(writeFileAtomically(path, nullptr, 0)) << path;
   }
+  EXPECT_EQ(test::readText(tmp / "x"), "x");
+#ifndef _WIN32
+  for (const char* path : {"/tmp/../etc/passwd", "/tmp/./x"}) {
+    EXPECT_FALSE(openRegularFile(path).file) << path;
+    EXPECT_TRUE(writeFileAtomically(path, nullptr, 0)) << path;
+  }
+#endif
 }
 
+#ifndef _WIN32
 // Swaps a folder and a link to another folder, atomically, as fast as it can, while the
 // file service reads and writes through the folder. Nothing may come from or go to the
 // other folder, and no temporary file may be left on either side.
@@ -153,6 +215,7 @@ TEST(FileIo, ALinkSwappedBackBeforeTheLookIsStillALink) {
   EXPECT_FALSE(failureAt(at, "missing", ENOENT).linkOnPath);
   ::close(at);
 }
+#endif
 
 TEST(ByteBudget, AReservationGivenUpStopsWaiting) {
   ByteBudget budget(100);
@@ -176,8 +239,8 @@ TEST(ByteBudget, AReservationGivenUpStopsWaiting) {
 
 TEST(ByteBudget, AReadWhoseDocumentHasGoneReadsNothing) {
   test::TempDir tmp;
-  const AppDirs dirs = appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"));
-  FileScope scope(dirs, Platform::Linux);
+  const AppDirs dirs = test::appDirsUnder(tmp.path());
+  FileScope scope(dirs);
   ByteBudget budget(10);
   FsService service(scope, kMaxFileBytes, kMaxReadBytes, &budget);
   fs::create_directories(dirs.appData);
@@ -250,8 +313,8 @@ TEST(ByteBudget, AReservationWaitsForFreedBytes) {
 
 TEST(ByteBudget, EveryReadHoldsItsSizeUntilItsAnswerIsGone) {
   test::TempDir tmp;
-  const AppDirs dirs = appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"));
-  FileScope scope(dirs, Platform::Linux);
+  const AppDirs dirs = test::appDirsUnder(tmp.path());
+  FileScope scope(dirs);
   ByteBudget budget(1000);
   FsService service(scope, kMaxFileBytes, kMaxReadBytes, &budget);
   test::writeText(dirs.appData / "a.txt", std::string(300, 'a'));

@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "core/leveldb_log.hpp"
 #include "core/store_logs.hpp"
 #include "test_support.hpp"
@@ -187,9 +183,11 @@ TEST(StoreLogFile, OnlyAnUnfinishedEndIsCut) {
   EXPECT_EQ(problem, "damaged before its end");
   EXPECT_EQ(readLog(tmp / "damaged.log"), damaged);
 
-  fs::create_symlink(tmp / "torn.log", tmp / "link.log");
+  VELORANE_LINK_OR_SKIP(tmp / "torn.log", tmp / "link.log");
+  writeLog(tmp / "torn.log", withTail(kTwo, kTornHeader));
   EXPECT_EQ(settleLogFile(tmp / "link.log", problem), std::nullopt);
   EXPECT_NE(problem, "");
+  EXPECT_EQ(readLog(tmp / "torn.log"), withTail(kTwo, kTornHeader));
 }
 
 // A profile's store as the engine leaves it: LOCK, CURRENT naming the MANIFEST, logs.
