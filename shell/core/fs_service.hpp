@@ -41,7 +41,7 @@ inline constexpr std::size_t kMaxFileBytes = std::size_t(1) << 30;  // 1 GiB
 // Largest file a read returns. Measured in the real shell (bench/read_answer.mjs): byte
 // answers of up to 1.5 GiB arrive whole (at 2 GiB the page's engine refuses the answer,
 // without crashing), costing the host about the file's size and the page about twice; the
-// page reads a backup's text piece by piece (ui/backup/backupReader.ts), never as one string.
+// page reads a backup's text piece by piece (ui/backup/format/backupReader.ts), never as one string.
 inline constexpr std::size_t kMaxReadBytes = kMaxFileBytes;
 
 // The file service "fs". Every path goes through the scope before anything is touched, and

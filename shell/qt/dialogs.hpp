@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 namespace velorane {
@@ -60,6 +62,13 @@ using DialogProviderFactory = std::function<std::unique_ptr<DialogProvider>()>;
 
 // Qt's file dialogs and message boxes (native where the platform has them).
 std::unique_ptr<DialogProvider> makeNativeDialogs();
+
+// The dialogs and message boxes the platform's provider shows, not yet shown: each is
+// owned by `owner` (none: by the caller) and deletes itself once closed. Qt's own texts on
+// them (buttons, labels) are those of the installed translation.
+QFileDialog* makeSaveDialog(QWidget* owner, const FileDialogRequest& request);
+QFileDialog* makeOpenDialog(QWidget* owner, const FileDialogRequest& request);
+QMessageBox* makeMessageBox(QWidget* owner, const MessageRequest& request);
 
 // "Name (*.qvbackup.json *.json)", the form Qt's file dialogs take.
 QString nameFilterOf(const DialogFilter& filter);

@@ -23,6 +23,7 @@
 
 #include "answer_pickup.hpp"
 #include "asset_scheme.hpp"
+#include "french_locale.hpp"
 #include "host_bridge.hpp"
 #include "page_scripts.hpp"
 
@@ -179,6 +180,9 @@ std::optional<std::string> MainWindowStack::create(
     profile_->setCachePath(QDir(settings.profileDir).filePath(QStringLiteral("Cache")));
     profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
   }
+  // The languages the page announces; the engine's own locale came from the program's
+  // default one when the engine started (french_locale.hpp).
+  profile_->setHttpAcceptLanguage(QString::fromLatin1(kPageAcceptLanguages));
   profile_->installUrlSchemeHandler(QByteArray(kAssetScheme), &scheme);
   page_ = std::make_unique<QWebEnginePage>(profile_.get());
   // The page's own collection: the engine gives it again to a page process that replaces

@@ -31,17 +31,6 @@ QString dismissAnswerOf(MessageButtons buttons) {
 
 namespace {
 
-QFileDialog* makeFileDialog(QWidget* owner, const FileDialogRequest& request) {
-  // Owned by `owner` and deleted once closed.
-  auto* dialog = new QFileDialog(owner, request.title);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QStringList nameFilters;
-  for (const DialogFilter& f : request.filters) nameFilters << nameFilterOf(f);
-  if (!nameFilters.isEmpty()) dialog->setNameFilters(nameFilters);
-  if (!request.defaultPath.isEmpty()) dialog->selectFile(request.defaultPath);
-  return dialog;
-}
-
 QMessageBox::StandardButtons standardButtonsOf(MessageButtons buttons) {
   switch (buttons) {
     case MessageButtons::Ok: return QMessageBox::Ok;
@@ -71,6 +60,41 @@ QMessageBox::Icon iconOf(MessageKind kind) {
   return QMessageBox::Information;
 }
 
+// Owned by `owner` and deleted once closed.
+QFileDialog* makeFileDialog(QWidget* owner, const FileDialogRequest& request) {
+  auto* dialog = new QFileDialog(owner, request.title);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QStringList nameFilters;
+  for (const DialogFilter& f : request.filters) nameFilters << nameFilterOf(f);
+  if (!nameFilters.isEmpty()) dialog->setNameFilters(nameFilters);
+  if (!request.defaultPath.isEmpty()) dialog->selectFile(request.defaultPath);
+  return dialog;
+}
+
+}  // namespace
+
+QFileDialog* makeSaveDialog(QWidget* owner, const FileDialogRequest& request) {
+  QFileDialog* dialog = makeFileDialog(owner, request);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  return dialog;
+}
+
+QFileDialog* makeOpenDialog(QWidget* owner, const FileDialogRequest& request) {
+  QFileDialog* dialog = makeFileDialog(owner, request);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  return dialog;
+}
+
+QMessageBox* makeMessageBox(QWidget* owner, const MessageRequest& request) {
+  auto* box = new QMessageBox(iconOf(request.kind), request.title, request.text, standardButtonsOf(request.buttons), owner);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  return box;
+}
+
+namespace {
+
 class NativeDialogs final : public DialogProvider {
  public:
   void closeAwaited() override {
@@ -86,9 +110,7 @@ class NativeDialogs final : public DialogProvider {
 
   void save(QWidget* owner, const FileDialogRequest& request,
             std::function<void(std::optional<QString>)> done) override {
-    QFileDialog* dialog = makeFileDialog(owner, request);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    QFileDialog* dialog = makeSaveDialog(owner, request);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
       const QStringList files = dialog->selectedFiles();
       if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty()) {
@@ -102,9 +124,7 @@ class NativeDialogs final : public DialogProvider {
 
   void open(QWidget* owner, const FileDialogRequest& request,
             std::function<void(std::optional<QStringList>)> done) override {
-    QFileDialog* dialog = makeFileDialog(owner, request);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    QFileDialog* dialog = makeOpenDialog(owner, request);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done](int result) {
       const QStringList files = dialog->selectedFiles();
       if (result == QDialog::Accepted && !files.isEmpty()) {
@@ -118,9 +138,7 @@ class NativeDialogs final : public DialogProvider {
 
   void message(QWidget* owner, const MessageRequest& request,
                std::function<void(QString)> done) override {
-    auto* box = new QMessageBox(iconOf(request.kind), request.title, request.text,
-                                standardButtonsOf(request.buttons), owner);
-    box->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* box = makeMessageBox(owner, request);
     const MessageButtons set = request.buttons;
     QObject::connect(box, &QMessageBox::finished, box, [box, set, done](int) {
       QAbstractButton* clicked = box->clickedButton();

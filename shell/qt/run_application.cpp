@@ -22,6 +22,7 @@
 #include "engine_close.hpp"
 #include "embedded_assets.hpp"
 #include "file_scope.hpp"
+#include "french_locale.hpp"
 #include "fs_service.hpp"
 #include "host_bridge.hpp"
 #include "host_links.hpp"
@@ -169,6 +170,9 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   int argc = 1;
   VELORANE_STARTUP_STEP(StartupStep::Building);  // QApplication opens the display
   QApplication app(argc, argv);
+  if (const std::optional<std::string> failed = installFrenchTranslations(app)) {
+    std::fprintf(stderr, "velorane: %s\n", failed->c_str());
+  }
   QCoreApplication::setApplicationName(QString::fromStdString(context.config.productName));
   QCoreApplication::setApplicationVersion(QString::fromStdString(context.config.version));
   const TerminationSignals terminationSignals;

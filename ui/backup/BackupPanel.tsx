@@ -2,7 +2,7 @@ import { useRef, useState, type ChangeEvent } from 'react';
 import { DatabaseBackup, Download, Info, Upload } from 'lucide-react';
 import { askConfirmation } from '../bridge/messages';
 import { createBackup, errorMessage, restoreParsedBackup } from './backupActions';
-import { blobPieces, readBackupContent } from './backupReader';
+import { blobPieces, readBackupContent } from './format/backupReader';
 import { useReloadHeld } from './reloadHold';
 
 const BUTTON_CLASS =

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ShopDatabase, writeTransaction } from '../store';
 import { freshDatabase } from '../store/testing';
-import { BACKUP_TABLES } from './constants';
+import { BACKUP_TABLES } from './format/constants';
 import { exportBackup } from './exportBackup';
 import { restoreBackup } from './restoreBackup';
 import { backupFileText, buildShopRecords, type ShopRecords } from './shopFixture';

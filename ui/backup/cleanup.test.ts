@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { BackupTableName } from './constants';
+import type { BackupTableName } from './format/constants';
 import { reviveDate, reviveDates } from './reviveDates';
 import { sanitizeRows } from './sanitizeRows';
 import { numberOf } from './values';

@@ -1,6 +1,6 @@
 import { db, type ShopDatabase } from '../store';
-import { backupFilePieces } from './backupText';
-import { APP_CODE, BACKUP_TABLES, BACKUP_VERSION, backupFileName, type BackupFile, type BackupRecord } from './constants';
+import { backupFilePieces } from './format/backupText';
+import { APP_CODE, BACKUP_TABLES, BACKUP_VERSION, backupFileName, type BackupFile, type BackupRecord } from './format/constants';
 
 /**
  * Every record of the eleven tables, each in ascending `id`, read in one read-only transaction:

@@ -1,7 +1,7 @@
-export * from './constants';
+export * from './format/constants';
 export { exportBackup, downloadBackup } from './exportBackup';
-export { backupFilePieces } from './backupText';
-export { readBackupContent } from './backupReader';
+export { backupFilePieces } from './format/backupText';
+export { readBackupContent } from './format/backupReader';
 export { validateBackup, INVALID_BACKUP_MESSAGE } from './validateBackup';
 export { reviveDate, reviveDates, BACKUP_DATE_FIELDS } from './reviveDates';
 export { sanitizeRows } from './sanitizeRows';

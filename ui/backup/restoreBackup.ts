@@ -1,5 +1,5 @@
 import { db, writeTransaction, type ShopDatabase } from '../store';
-import { BACKUP_TABLES, type BackupFile, type BackupTableName } from './constants';
+import { BACKUP_TABLES, type BackupFile, type BackupTableName } from './format/constants';
 import { reviveDates } from './reviveDates';
 import { sanitizeRows } from './sanitizeRows';
 import { validateBackup } from './validateBackup';

@@ -5,7 +5,7 @@ import { askConfirmation } from '../bridge/messages';
 import { ShopDatabase } from '../store';
 import { freshDatabase } from '../store/testing';
 import { restoreParsedBackup } from './backupActions';
-import { BACKUP_TABLES, type BackupTableName } from './constants';
+import { BACKUP_TABLES, type BackupTableName } from './format/constants';
 import { releaseReloadHold } from './reloadHold';
 import { HIGHEST_RESTORED_ID, restoreBackup } from './restoreBackup';
 

@@ -1,4 +1,4 @@
-import type { BackupTableName } from './constants';
+import type { BackupTableName } from './format/constants';
 import { isPlainRecord } from './values';
 
 /** The fields that a restore turns back into dates, per table. */

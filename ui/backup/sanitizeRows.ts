@@ -1,5 +1,5 @@
 import { CREDIT_STATUSES } from '../store';
-import type { BackupTableName } from './constants';
+import type { BackupTableName } from './format/constants';
 import { clampedNumberOf, isMissing, isPlainRecord, isUnset, keyOf, numberOf, textOf } from './values';
 
 type Row = Record<string, unknown>;

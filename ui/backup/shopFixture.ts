@@ -4,8 +4,8 @@ import type {
   Contact, Credit, FinancialTransaction, ManualInventory, PersonnelMember, Product, Sale, SaleItem, Shift,
   ShopConfig, StockMovement,
 } from '../store/types';
-import { backupFilePieces } from './backupText';
-import type { BackupTableName } from './constants';
+import { backupFilePieces } from './format/backupText';
+import type { BackupTableName } from './format/constants';
 
 export type ShopRecords = { [K in BackupTableName]: object[] };
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { BACKUP_TABLES } from './constants';
+import { BACKUP_TABLES } from './format/constants';
 import { INVALID_BACKUP_MESSAGE, validateBackup } from './validateBackup';
 
 const good = { appCode: 'VELORANE', backupVersion: 1, exportedAt: '2024-05-31T11:05:07.000Z', tables: {} };

@@ -1,4 +1,4 @@
-import { ACCEPTED_APP_CODES, APP_CODE, BACKUP_TABLES, BACKUP_VERSION, type BackupFile } from './constants';
+import { ACCEPTED_APP_CODES, APP_CODE, BACKUP_TABLES, BACKUP_VERSION, type BackupFile } from './format/constants';
 import { isUnset } from './values';
 
 export const INVALID_BACKUP_MESSAGE = 'Ce fichier n’est pas une sauvegarde boutique cosmétique valide.';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { BackupFile } from '../backup/constants';
+import type { BackupFile } from '../backup/format/constants';
 import { brivantoApp, installBridge, type BridgeFileResult } from './brivantoApp';
 import { bodyText, fromUtf8, installFakeHost, refuse, removeFakeHost, utf8, type HostAnswer } from './fakeHost';
 

@@ -1,6 +1,6 @@
-import { ACCEPTED_APP_CODES, APP_CODE, BACKUP_VERSION, backupFileName, type BackupFile } from '../backup/constants';
-import { readBackupContent } from '../backup/backupReader';
-import { backupFilePieces } from '../backup/backupText';
+import { ACCEPTED_APP_CODES, APP_CODE, BACKUP_VERSION, backupFileName, type BackupFile } from '../backup/format/constants';
+import { readBackupContent } from '../backup/format/backupReader';
+import { backupFilePieces } from '../backup/format/backupText';
 import type { DialogFilter } from './host/dialog';
 import { isDesktopShell } from './shell';
 

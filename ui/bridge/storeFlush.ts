@@ -1,3 +1,4 @@
+import { setStoreFlush } from '../store/transaction';
 import { isDesktopShell } from './shell';
 
 /** Only the desktop shell can put the web engine's store on the disk; a plain browser has no host. */
@@ -13,4 +14,9 @@ export function canFlushStore(): boolean {
 export async function flushStoreToDisk(): Promise<void> {
   const { invoke } = await import('./host/core');
   await invoke('plugin:webview|flush_store');
+}
+
+/** Called once at start, before the first write: in the shell the store commits only after the flush. */
+export function installStoreFlush(): void {
+  if (canFlushStore()) setStoreFlush(flushStoreToDisk);
 }

@@ -1,6 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installBridge } from '../bridge/brivantoApp';
+import { installStoreFlush } from '../bridge/storeFlush';
 import { APP_TITLE, preloadTables } from '../store';
 import { App } from './App';
 
@@ -9,6 +10,7 @@ export function startFrontEnd(): void {
   document.title = APP_TITLE;
   // Before the first render, so the title bar is there from the first frame in the shell.
   installBridge();
+  installStoreFlush();
   const container = document.getElementById('root');
   if (!container) throw new Error('élément #root absent de la page');
   createRoot(container).render(

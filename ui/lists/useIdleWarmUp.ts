@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { walkWhenIdle } from '../store/idleWork';
+import { walkWhenIdle } from '../store/reads/idleWork';
 
 /**
  * Works `derive` (a `perRecord` derivation, such as a row's search text) out for every row in the

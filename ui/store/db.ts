@@ -15,7 +15,7 @@ import type {
 } from './types';
 import { CREDIT_STATUSES } from './types';
 import { isMissing, isUnset } from './values';
-import { attachChangeFeed } from './changeFeed';
+import { attachChangeFeed } from './reads/changeFeed';
 
 import { TABLE_NAMES, type TableName } from './tables';
 

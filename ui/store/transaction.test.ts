@@ -1,10 +1,11 @@
 import Dexie from 'dexie';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, refuse, removeFakeHost } from '../bridge/fakeHost';
+import { flushStoreToDisk, installStoreFlush } from '../bridge/storeFlush';
 import type { ShopDatabase } from './db';
 import { updateRecord } from './records';
 import { freshDatabase } from './testing';
-import { writeTransaction } from './transaction';
+import { setStoreFlush, writeTransaction } from './transaction';
 
 const FLUSH = 'plugin:webview|flush_store';
 let database: ShopDatabase;
@@ -12,7 +13,10 @@ let database: ShopDatabase;
 beforeEach(async () => {
   database = await freshDatabase(database);
 });
-afterEach(removeFakeHost);
+afterEach(() => {
+  removeFakeHost();
+  setStoreFlush(undefined);
+});
 
 const addShift = () => database.shifts.add({ openDate: new Date(), openBalance: 0, status: 'OUVERT' }) as Promise<number>;
 
@@ -25,6 +29,9 @@ function commitNoted(events: string[], steps: () => Promise<number>): () => Prom
 }
 
 describe('writeTransaction in the shell', () => {
+  // Handed in as the program's start does in the shell.
+  beforeEach(() => setStoreFlush(flushStoreToDisk));
+
   it('has the host flush the store once, after the steps and before the commit, however long it takes', async () => {
     const events: string[] = [];
     const host = installFakeHost({
@@ -94,6 +101,7 @@ describe('writeTransaction outside the shell', () => {
     // Were the host asked, its absence would be a failure, and failures are logged.
     const errors = vi.spyOn(console, 'error');
     expect(window.__VELORANE_HOST__).toBeUndefined();
+    installStoreFlush();
     const id = await writeTransaction(['shifts'], addShift, database);
     expect(await database.shifts.get(id)).toBeDefined();
     expect(errors).not.toHaveBeenCalled();

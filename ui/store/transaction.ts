@@ -1,6 +1,17 @@
 import Dexie, { type Transaction } from 'dexie';
-import { canFlushStore, flushStoreToDisk } from '../bridge/storeFlush';
 import { db as defaultDb, type ShopDatabase, type TableName } from './db';
+
+/** Puts every log of the web engine's stores on the disk; rejects when it could not. */
+export type StoreFlush = () => Promise<void>;
+
+// Only the shell can put the store on the disk, and only the start of the program knows whether
+// it runs in the shell: it hands the flush in, once, before the first write. None in a browser.
+let storeFlush: StoreFlush | undefined;
+
+/** Hands in the flush that every outermost write transaction calls before its commit; `undefined` takes it back. */
+export function setStoreFlush(flush: StoreFlush | undefined): void {
+  storeFlush = flush;
+}
 
 /**
  * Before the commit of an outermost transaction, in the shell: everything the transaction wrote
@@ -17,12 +28,12 @@ import { db as defaultDb, type ShopDatabase, type TableName } from './db';
  * own sync at its commit, as it always had (durable but in that rare two-log case), whereas
  * failing it would undo, and refuse, every sale of a shop whose disk answers the flush badly.
  */
-async function writeOutBeforeCommit(transaction: Transaction, table: TableName): Promise<void> {
+async function writeOutBeforeCommit(transaction: Transaction, table: TableName, flush: StoreFlush): Promise<void> {
   await transaction.table(table).get(-Infinity);
   try {
     // Keeps the transaction open while the host works: it would commit as soon as it waits on
     // anything but its own requests.
-    await Dexie.waitFor(flushStoreToDisk());
+    await Dexie.waitFor(flush());
   } catch (failure) {
     console.error('Mise sur disque de la base impossible avant la validation :', failure);
   }
@@ -46,7 +57,8 @@ export function writeTransaction<T>(
   return Promise.resolve(
     database.transaction('rw', [...tables], async (transaction) => {
       const result = await steps();
-      if (!transaction.parent && canFlushStore()) await writeOutBeforeCommit(transaction, tables[0]);
+      const flush = storeFlush;
+      if (!transaction.parent && flush) await writeOutBeforeCommit(transaction, tables[0], flush);
       return result;
     }),
   );

@@ -7,7 +7,8 @@ import { describe, expect, it } from 'vitest';
 
 // The interface's imports point one way: the store is the ground, screens stand on it, the frame
 // picks the screens. A loop (even through a props type) means two modules can't be read, moved or
-// tested apart; this walks every import of ui/ as the compiler resolves it and names each loop.
+// tested apart; this walks every import of ui/ as the compiler resolves it and names each loop,
+// and each import that reaches up from a layer to one above it.
 
 const UI = fileURLToPath(new URL('..', import.meta.url));
 const SKIPPED_FOLDERS = new Set(['node_modules', 'dist']);
@@ -97,6 +98,52 @@ function importLoops(graph: Map<string, string[]>): string[][] {
 
 const isTest = (module: string) => /\.test\.tsx?$/.test(module);
 
+/**
+ * The layers of the program, lowest first, as folders of ui/ (or one file). A module imports its
+ * own layer and the layers below, never one above. The store (the records and the reads that
+ * hold them in memory) is the ground. The backup file's format, reader and writer come next: the
+ * bridge saves and opens such files for the backup panel, so both take them from below. Then
+ * the bridge, which knows the shell; the form and list pieces the screens share; the screens and
+ * their rules, which may use one another (the loop check keeps those one way); the frame, which
+ * picks the screens; and the entry point.
+ */
+const LAYERS: readonly (readonly string[])[] = [
+  ['store/'],
+  ['backup/format/'],
+  ['bridge/'],
+  ['forms/', 'lists/'],
+  ['products/', 'contacts/', 'cash/', 'sales/', 'documents/', 'debts/', 'dashboard/', 'inventory/', 'config/', 'staff/', 'backup/'],
+  ['frame/'],
+  ['main.tsx'],
+];
+
+/** Tests, the end-to-end kits and the build's configuration: they may reach any layer. */
+const outsideTheProgram = (module: string) => isTest(module) || /^(e2e|test)\//.test(module) || /^[^/]+\.config\.ts$/.test(module);
+
+const slashed = (module: string) => module.split(path.sep).join('/');
+
+/** The layer of a module: the one of its longest folder in `LAYERS`; -1 when none holds it. */
+function layerOf(module: string): number {
+  let layer = -1;
+  let longest = 0;
+  LAYERS.forEach((folders, index) => {
+    for (const folder of folders) {
+      if ((slashed(module) === folder || slashed(module).startsWith(folder)) && folder.length > longest) {
+        layer = index;
+        longest = folder.length;
+      }
+    }
+  });
+  return layer;
+}
+
+/** Each import of the program that reaches a layer above its module's, as "module → target". */
+function upwardImports(graph: Map<string, string[]>): string[] {
+  return [...graph]
+    .filter(([module]) => !outsideTheProgram(slashed(module)))
+    .flatMap(([module, targets]) => targets.filter((target) => layerOf(target) > layerOf(module)).map((target) => `${slashed(module)} → ${slashed(target)}`));
+}
+
 describe('the import graph of ui/', () => {
   const graph = importGraph();
 
@@ -107,6 +154,15 @@ describe('the import graph of ui/', () => {
 
   it('has no loop', () => {
     expect(importLoops(graph).map((loop) => loop.join(' → '))).toEqual([]);
+  });
+
+  it('places every module of the program in a layer', () => {
+    const unplaced = [...graph.keys()].map(slashed).filter((module) => !outsideTheProgram(module) && layerOf(module) < 0);
+    expect(unplaced).toEqual([]);
+  });
+
+  it('keeps the layers in their order: no import reaches up', () => {
+    expect(upwardImports(graph)).toEqual([]);
   });
 
   it('leaves the frame to the entry point: no screen or rule imports it', () => {
@@ -129,5 +185,19 @@ describe('the import graph of ui/', () => {
       ]),
     );
     expect(loops).toEqual([['a.ts', 'b.ts', 'c.ts', 'a.ts'], ['e.ts', 'e.ts']]);
+  });
+
+  it('names each import that reaches up, a folder inside another being a layer of its own', () => {
+    // Guards the check itself: the backup's format lies below the bridge though the rest of the backup lies above it.
+    const reachingUp = upwardImports(
+      new Map([
+        ['bridge/app.ts', ['backup/format/file.ts', 'store/db.ts']],
+        ['backup/format/file.ts', ['store/db.ts', 'bridge/app.ts']],
+        ['backup/Panel.tsx', ['bridge/app.ts', 'backup/format/file.ts']],
+        ['store/db.ts', ['sales/post.ts']],
+        ['store/db.test.ts', ['sales/post.ts']],
+      ]),
+    );
+    expect(reachingUp).toEqual(['backup/format/file.ts → bridge/app.ts', 'store/db.ts → sales/post.ts']);
   });
 });

@@ -3,6 +3,7 @@
 // before its commit.
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { installFakeHost, removeFakeHost } from '../bridge/fakeHost';
+import { installStoreFlush } from '../bridge/storeFlush';
 import { askConfirmation } from '../bridge/messages';
 import { addFinancialTransaction } from '../cash/journal';
 import { EMPTY_CONFIG_FORM, saveShopConfig } from '../config/shopConfig';
@@ -11,7 +12,7 @@ import { deleteCredit } from '../debts/debtEntry';
 import { deleteManualInventory, initialManualInventoryForm, saveManualInventory } from '../inventory/manualInventory';
 import { resolveSupplier } from '../products/purchaseOrder';
 import { deletePersonnelMember, savePersonnelMember } from '../staff/personnel';
-import { ContactType, CreditType, TransactionType, type ShopDatabase } from '../store';
+import { ContactType, CreditType, setStoreFlush, TransactionType, type ShopDatabase } from '../store';
 import { freshDatabase } from '../store/testing';
 
 vi.mock('../bridge/messages', () => ({ askConfirmation: vi.fn(), showMessage: vi.fn() }));
@@ -23,7 +24,10 @@ beforeEach(async () => {
   database = await freshDatabase(database);
   vi.mocked(askConfirmation).mockResolvedValue(true);
 });
-afterEach(removeFakeHost);
+afterEach(() => {
+  removeFakeHost();
+  setStoreFlush(undefined);
+});
 
 const member = { firstName: 'Voahangy', lastName: 'Rabe', poste: 'Vendeuse', cin: '', phone: '', address: 'Analakely' };
 
@@ -63,6 +67,7 @@ it.each<[string, WriteCase]>([
   const id = (await seed?.(database)) ?? 0;
   const before = await database.transaction('r', database.tables, () => Promise.all(database.tables.map((table) => table.toArray())));
   const host = installFakeHost({ [FLUSH]: () => null });
+  installStoreFlush();
   await write(database, id);
   expect(host.commands()).toEqual([FLUSH]);
   // It did write: a case that wrote nothing would prove nothing.

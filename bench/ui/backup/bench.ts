@@ -6,7 +6,7 @@ import { reviveDates } from '../../../ui/backup/reviveDates';
 import { sanitizeRows } from '../../../ui/backup/sanitizeRows';
 import { backupFileText, buildShopRecords, recordCount } from '../../../ui/backup/shopFixture';
 import { validateBackup } from '../../../ui/backup/validateBackup';
-import { BACKUP_TABLES } from '../../../ui/backup/constants';
+import { BACKUP_TABLES } from '../../../ui/backup/format/constants';
 import { ShopDatabase } from '../../../ui/store/db';
 
 const NAME = 'BenchBackup';

@@ -5,9 +5,9 @@
 // the bridge's save and open members, the test shell's dialogs answering with the file's path).
 // The shell's own interface keeps its database; this page uses one of its own name.
 import { brivantoApp } from '../../../ui/bridge/brivantoApp';
-import { blobPieces, readBackupContent } from '../../../ui/backup/backupReader';
-import { backupFilePieces } from '../../../ui/backup/backupText';
-import { BACKUP_TABLES } from '../../../ui/backup/constants';
+import { blobPieces, readBackupContent } from '../../../ui/backup/format/backupReader';
+import { backupFilePieces } from '../../../ui/backup/format/backupText';
+import { BACKUP_TABLES } from '../../../ui/backup/format/constants';
 import { exportBackup } from '../../../ui/backup/exportBackup';
 import { restoreBackup } from '../../../ui/backup/restoreBackup';
 import { validateBackup } from '../../../ui/backup/validateBackup';

@@ -5,9 +5,9 @@
 // JSON.parse reads each table's list whole (written without the file's four spaces of
 // indentation, a little shorter than the reader's text), keeping every list's records until the
 // last, and its times are added up.
-import { readBackupContent } from '../../../ui/backup/backupReader';
-import { backupFilePieces } from '../../../ui/backup/backupText';
-import { BACKUP_TABLES } from '../../../ui/backup/constants';
+import { readBackupContent } from '../../../ui/backup/format/backupReader';
+import { backupFilePieces } from '../../../ui/backup/format/backupText';
+import { BACKUP_TABLES } from '../../../ui/backup/format/constants';
 import type { TableName } from '../../../ui/store/db';
 import { shopSlices } from './fiveYears';
 

@@ -42,7 +42,7 @@ export async function buildShellKillPage({ storeFlush = true } = {}): Promise<st
               name: 'velorane-no-store-flush',
               enforce: 'pre',
               resolveId: (id: string) => (id.endsWith('/bridge/storeFlush') ? NO_STORE_FLUSH : undefined),
-              load: (id: string) => (id === NO_STORE_FLUSH ? 'export const canFlushStore = () => false;\nexport const flushStoreToDisk = async () => {};\n' : undefined),
+              load: (id: string) => (id === NO_STORE_FLUSH ? 'export const installStoreFlush = () => {};\n' : undefined),
             },
           ],
       define: { 'process.env.NODE_ENV': '"production"' },

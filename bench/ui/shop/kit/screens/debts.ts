@@ -1,6 +1,6 @@
 // The debts tab: the ledger of 20,000 debts, the summary per contact and a settlement.
 import { buildDebtSummaries, contactNames } from '../../../../../ui/debts/debtLists';
-import { compareByField } from '../../../../../ui/store/indexKeys';
+import { compareByField } from '../../../../../ui/store/reads/indexKeys';
 import { formatAriary } from '../../../../../ui/store/formatters';
 import type { Contact, Credit } from '../../../../../ui/store/types';
 import type { ScreenBench } from '../bench';

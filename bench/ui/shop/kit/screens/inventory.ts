@@ -1,6 +1,6 @@
 // The inventory tab: the automatic inventory of the 3,000 products by name and the manual history.
 import { automaticInventoryRows, matchesAutomaticRow } from '../../../../../ui/inventory/automaticInventory';
-import { compareByField, isIndexKey } from '../../../../../ui/store/indexKeys';
+import { compareByField, isIndexKey } from '../../../../../ui/store/reads/indexKeys';
 import type { ManualInventory, Product } from '../../../../../ui/store/types';
 import type { ScreenBench } from '../bench';
 import { bare, byTestId, input } from '../driver';

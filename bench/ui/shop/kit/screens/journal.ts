@@ -1,6 +1,6 @@
 // The accounting tab: the journal of 300,000 entries, its periods, search and totals.
 import { filterJournal, isInPeriod, journalOrder, journalSearchValues, journalTotals, type JournalPeriod } from '../../../../../ui/cash/journal';
-import { compareByField, isIndexKey } from '../../../../../ui/store/indexKeys';
+import { compareByField, isIndexKey } from '../../../../../ui/store/reads/indexKeys';
 import { formatAriary, searchText, type FinancialTransaction } from '../../../../../ui/store';
 import type { Figure, ScreenBench } from '../bench';
 import { bare, button, byTestId, input, settle, text, timed, typeInto } from '../driver';

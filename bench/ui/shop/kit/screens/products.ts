@@ -1,6 +1,6 @@
 // The products tab: catalogue and entry history over 3,000 products and 400,000 movements.
 import { catalogueSearchValues, catalogueTotals, historyEntries, historySearchValues } from '../../../../../ui/products/productsView';
-import { compareByField } from '../../../../../ui/store/indexKeys';
+import { compareByField } from '../../../../../ui/store/reads/indexKeys';
 import { matchesSearch, searchText, type Product, type StockMovement } from '../../../../../ui/store';
 import type { Figure, ScreenBench } from '../bench';
 import { bare, button, byTestId, settle, text, timed, typeInto } from '../driver';

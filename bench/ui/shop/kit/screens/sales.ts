@@ -1,7 +1,7 @@
 // The quick sale: 3,000 product tiles, the history of 365,000 sales and a sale posted.
 import { clientNamesOf, filterHistory, historySearchTexts, saleCustomerLabel, salePaymentLabel, HISTORY_LIMIT, type ClientNames } from '../../../../../ui/sales/history';
 import { productTiles } from '../../../../../ui/sales/ProductGrid';
-import { compareByField } from '../../../../../ui/store/indexKeys';
+import { compareByField } from '../../../../../ui/store/reads/indexKeys';
 import { formatAriary, formatDateTime, formatInvoiceNumber } from '../../../../../ui/store/formatters';
 import type { Contact, Product, Sale } from '../../../../../ui/store/types';
 import type { ScreenBench } from '../bench';

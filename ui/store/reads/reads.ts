@@ -7,7 +7,7 @@
 // derived from it and moved record by record. A write that is rolled back is never seen, and a
 // record that a write did not touch keeps its object in every list.
 import { useMemo, useSyncExternalStore } from 'react';
-import { db as defaultDb, type ShopDatabase, type StoreTable, type TableName } from './db';
+import { db as defaultDb, type ShopDatabase, type StoreTable, type TableName } from '../db';
 import type { StoreQueryState } from './live';
 import type { RangeStore } from './rangeRead';
 import { walkWhenIdle } from './idleWork';

@@ -1,23 +1,23 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { exportBackup } from '../backup/exportBackup';
-import { restoreBackup } from '../backup/restoreBackup';
-import { backupFileText, buildShopRecords } from '../backup/shopFixture';
-import { settleDebts } from '../debts/settlement';
-import { removeProductWithMovements } from '../products/productDeletion';
-import { postSale } from '../sales/postSale';
-import { EMPTY_SALE_FIELDS, type SaleFields } from '../sales/saleDraft';
-import { readSaleForEdit } from '../sales/saleEdit';
-import { ShopDatabase, TABLE_NAMES } from './db';
-import { updateRecord } from './records';
+import { exportBackup } from '../../backup/exportBackup';
+import { restoreBackup } from '../../backup/restoreBackup';
+import { backupFileText, buildShopRecords } from '../../backup/shopFixture';
+import { settleDebts } from '../../debts/settlement';
+import { removeProductWithMovements } from '../../products/productDeletion';
+import { postSale } from '../../sales/postSale';
+import { EMPTY_SALE_FIELDS, type SaleFields } from '../../sales/saleDraft';
+import { readSaleForEdit } from '../../sales/saleEdit';
+import { ShopDatabase, TABLE_NAMES } from '../db';
+import { updateRecord } from '../records';
 import { preloadTables, useFirstRow, useIndexOrder, useIndexRange, useTableRows, useUnindexedRows, warmUpWhenPreloaded } from './reads';
 import { sharedReadsOf } from './sharedReads';
 import { BULK_WRITE_ROWS } from './changeFeed';
 import { FIRST_READ_ROWS, LOAD_CHUNK_ROWS } from './tableSnapshot';
-import { writeTransaction } from './transaction';
-import type { Credit, FinancialTransaction, Product, Sale, SaleItem, StockMovement } from './types';
+import { writeTransaction } from '../transaction';
+import type { Credit, FinancialTransaction, Product, Sale, SaleItem, StockMovement } from '../types';
 
-vi.mock('../bridge/messages', () => ({ askConfirmation: vi.fn(async () => true), showMessage: vi.fn() }));
+vi.mock('../../bridge/messages', () => ({ askConfirmation: vi.fn(async () => true), showMessage: vi.fn() }));
 
 // Every screen's lists must equal what a fresh read of the store gives, after every kind of write
 // the program makes, and never show a write that did not commit.

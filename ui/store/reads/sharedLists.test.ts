@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { ShopDatabase } from './db';
+import { ShopDatabase } from '../db';
 import { sharedReadsOf, type SharedReads } from './sharedReads';
 import type { StoredRow } from './changeFeed';
-import type { FinancialTransaction } from './types';
+import type { FinancialTransaction } from '../types';
 
 // A commit changes in place the shared lists that no one was handed, and copies those a screen
 // holds: a list once handed out must never change, whatever the writes after it.

@@ -1,7 +1,7 @@
 // The backup file's format, shared by the backup, the restore and the bridge's file members: it
 // imports from neither, so the bridge and the backup both depend on it and not on each other.
-import { todayIsoDate } from '../store/formatters';
-import { TABLE_NAMES } from '../store/tables';
+import { todayIsoDate } from '../../store/formatters';
+import { TABLE_NAMES } from '../../store/tables';
 
 export const APP_CODE = 'VELORANE';
 

@@ -1,9 +1,9 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ShopDatabase } from './db';
+import { ShopDatabase } from '../db';
 import { useStoreQuery } from './live';
-import { freshDatabase } from './testing';
-import { ProductUnit } from './types';
+import { freshDatabase } from '../testing';
+import { ProductUnit } from '../types';
 
 const DAY = new Date(Date.UTC(2024, 4, 31));
 let database: ShopDatabase;

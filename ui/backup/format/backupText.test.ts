@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { backupFilePieces } from './backupText';
-import { buildShopRecords } from './shopFixture';
+import { buildShopRecords } from '../shopFixture';
 
 /** The pieces make, byte for byte, the UTF-8 of JSON.stringify(value, null, 2). */
 function expectTextOf(pieces: Iterable<Uint8Array>, value: unknown): void {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { BackupTextReader, readBackupContent } from './backupReader';
-import { buildShopRecords } from './shopFixture';
+import { buildShopRecords } from '../shopFixture';
 
 const utf8 = (text: string) => new TextEncoder().encode(text);
 
