@@ -137,7 +137,108 @@ TEST(FileIo, OnlyAbsoluteNormalisedPathsAreWalked) {
 #endif
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Puts a link to another folder in the folder's place and the folder back, as fast as the host
+// can (Windows has no swap of two names in one step: between the two the name is missing),
+// while the file service reads and writes through the folder. Nothing may come from or go to
+// the other folder, and no temporary file may be left on either side.
+TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
+  test::TempDir tmp;
+  const AppDirs dirs = test::appDirsUnder(tmp.path());
+  FileScope scope(dirs);
+  FsService service(scope);
+  const fs::path inside = dirs.appData / "swap";
+  const fs::path parked = dirs.appData / "parked";
+  const fs::path outside = tmp / "outside";
+  fs::create_directories(inside);
+  fs::create_directories(outside);
+  test::writeText(inside / "f.txt", "inside");
+  test::writeText(outside / "f.txt", "outside");
+  // Windows holds a folder in which a file is being made against being moved: the swap then waits.
+  // Wine does not (the host's rename ignores Windows' sharing), so a folder moves there while a
+  // write is under way in it. What must hold whatever moves it is checked there too: nothing comes
+  // from or goes to the other folder. An operation cut short by the move may fail, and a write's
+  // temporary file, which Wine removes by its old name, may stay in the real folder: Windows
+  // allows neither.
+  const bool wine = test::runningUnderWine();
+  std::atomic<bool> stop{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper;
+  if (wine) {
+    const std::optional<std::string> in = test::hostPathOf(inside), park = test::hostPathOf(parked),
+                                     out = test::hostPathOf(outside), stopSign = test::hostPathOf(tmp / "stop"),
+                                     count = test::hostPathOf(tmp / "swaps");
+    ASSERT_TRUE(in && park && out && stopSign && count);
+    ASSERT_TRUE(test::startHostShell("n=0; while [ ! -e " + *stopSign + " ]; do mv " + *in + " " + *park + " && ln -s " +
+                                     *out + " " + *in + " && rm " + *in + " && mv " + *park + " " + *in +
+                                     " && n=$((n+1)); done; echo $n > " + *count));
+  } else {
+    test::TempDir probe;
+    VELORANE_LINK_OR_SKIP(outside, probe / "link");
+    swapper = std::thread([&] {
+      while (!stop) {
+        if (!MoveFileExW(inside.c_str(), parked.c_str(), 0)) continue;  // held: a file is being made
+        if (CreateSymbolicLinkW(inside.c_str(), outside.c_str(),
+                                SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+          while (!RemoveDirectoryW(inside.c_str())) Sleep(0);
+        }
+        while (!MoveFileExW(parked.c_str(), inside.c_str(), 0)) Sleep(0);
+        ++swaps;
+      }
+    });
+  }
+  int escapes = 0, served = 0;
+  std::map<std::string, int> otherFailures;  // anything but the scope's refusal or the missing name
+  const std::string file = (inside / "f.txt").string();
+  auto note = [&](const CommandResult& r, const std::string& verb) {
+    if (r.ok || r.error == "forbidden path: " + file) return;
+    const std::string failed = "failed to " + verb + " " + file + ": ";
+    if (r.error == failed + test::missingFileText() || r.error == failed + systemError(ERROR_PATH_NOT_FOUND).message) return;
+    if (wine) return;  // a handle whose file Wine's host moved may fail at any call
+    ++otherFailures[r.error];
+  };
+  for (int i = 0; i < 600; ++i) {
+    CommandRequest read;
+    read.args = {{"path", file}};
+    CommandResult r = service.handle("read_file", read);
+    note(r, "read");
+    if (r.ok) {
+      ++served;
+      if (*r.bytes != bytesOf("inside")) ++escapes;
+    }
+    CommandRequest write;
+    write.body = bytesOf("inside");
+    write.headers["path"] = file;
+    note(service.handle("write_file", write), "write");
+  }
+  if (wine) {
+    test::writeText(tmp / "stop", "");
+    for (int waited = 0; waited < 20000; waited += 20) {
+      const std::string text = test::readText(tmp / "swaps");
+      if (!text.empty() && text.back() == '\n') {
+        swaps = std::stol(text);
+        break;
+      }
+      Sleep(20);
+    }
+  } else {
+    stop = true;
+    swapper.join();
+  }
+  EXPECT_GT(swaps.load(), 10);
+  EXPECT_GT(served, 0);
+  EXPECT_EQ(escapes, 0);
+  EXPECT_TRUE(otherFailures.empty()) << otherFailures.begin()->first << " (" << otherFailures.begin()->second << "x)";
+  EXPECT_EQ(test::readText(outside / "f.txt"), "outside");
+  for (const fs::path& folder : {inside, outside}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (wine && folder == inside && isTemporaryName(entry.path().filename().string())) continue;
+      EXPECT_EQ(entry.path().filename(), "f.txt") << "left behind: " << entry.path();
+    }
+  }
+}
+
+#else
 // Swaps a folder and a link to another folder, atomically, as fast as it can, while the
 // file service reads and writes through the folder. Nothing may come from or go to the
 // other folder, and no temporary file may be left on either side.

@@ -152,6 +152,16 @@ std::optional<std::string> makeJunction(const fs::path& target, const fs::path& 
 
 bool runningUnderWine() { return wineUnixNameOf() != nullptr; }
 
+std::optional<std::string> hostPathOf(const fs::path& path) {
+  const UnixNameOf nameOf = wineUnixNameOf();
+  if (nameOf == nullptr) return std::nullopt;
+  std::string name = unixName(nameOf, path);
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
+bool startHostShell(const std::string& script) { return start(L"Z:\\bin\\sh", L"sh -c " + quoted(script)); }
+
 LockHolder::LockHolder(const fs::path& file) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE childIn = nullptr, parentOut = nullptr, parentIn = nullptr, childOut = nullptr;

@@ -51,6 +51,10 @@ std::optional<std::string> makeLink(const std::filesystem::path& target, const s
 // why not (Wine makes no reparse point).
 std::optional<std::string> makeJunction(const std::filesystem::path& target, const std::filesystem::path& link);
 bool runningUnderWine();
+// Under Wine: a Windows path's name on the host, and a host shell script started (Wine gives no
+// way to wait for a host program: the script leaves a sign of its end). No double quotes in it.
+std::optional<std::string> hostPathOf(const std::filesystem::path& path);
+bool startHostShell(const std::string& script);
 #endif
 
 // Another process holding a write lock over the whole of `file` (as the web engine locks a record
