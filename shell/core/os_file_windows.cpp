@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include "file_io.hpp"
-#include "link_free_walk.hpp"
 
 namespace velorane {
 
@@ -66,12 +65,6 @@ OsFile openToFlush(const std::filesystem::path& path, bool folder, FileError& er
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || isFolder != folder ||
       (!folder && GetFileType(file.get()) != FILE_TYPE_DISK)) {
     error = {folder ? "not a folder" : "not a plain file", false};
-    return OsFile();
-  }
-  // A link on the way (a linked store folder), or one the system followed although asked not to
-  // (Wine follows its host's links), opens something that is not at the path.
-  if (!opensAt(file.get(), path)) {
-    error = {kLinkOnPath, true};
     return OsFile();
   }
   return file;

@@ -9,7 +9,6 @@
 #include "bytes.hpp"
 #include "file_io.hpp"
 #include "leveldb_log.hpp"
-#include "link_free_walk.hpp"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -56,13 +55,10 @@ HANDLE openForWriting(const fs::path& file) {
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-// A plain file at the path itself: not a link, nor one the system followed although asked not to
-// (Wine follows its host's links).
-bool isPlainFileAt(HANDLE handle, const fs::path& file) {
+bool isPlainFile(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) != 0 &&
-         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-         opensAt(handle, file);
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
 // The engine locks the whole LOCK file while it has the store open.
@@ -86,7 +82,7 @@ class StoreLock {
 
 std::optional<std::uint64_t> settleOpenLog(const fs::path& file, std::string& problem) {
   OpenFile log(openForWriting(file));
-  if (!log.valid() || !isPlainFileAt(log.get(), file)) {
+  if (!log.valid() || !isPlainFile(log.get())) {
     problem = log.valid() ? "not a plain file" : systemText();
     return std::nullopt;
   }

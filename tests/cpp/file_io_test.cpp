@@ -167,10 +167,12 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
   if (wine) {
     const std::optional<std::string> in = test::hostPathOf(inside), park = test::hostPathOf(parked),
                                      out = test::hostPathOf(outside), stopSign = test::hostPathOf(tmp / "stop"),
-                                     count = test::hostPathOf(tmp / "swaps");
-    ASSERT_TRUE(in && park && out && stopSign && count);
-    ASSERT_TRUE(test::startHostShell("n=0; while [ ! -e " + *stopSign + " ]; do mv " + *in + " " + *park + " && ln -s " +
-                                     *out + " " + *in + " && rm " + *in + " && mv " + *park + " " + *in +
+                                     count = test::hostPathOf(tmp / "swaps"), root = test::hostPathOf(tmp.path());
+    ASSERT_TRUE(in && park && out && stopSign && count && root);
+    // It stops at the sign, or once the test's folder has gone (a test that ended early).
+    const std::string swap = "mv " + *in + " " + *park + " && ln -s " + *out + " " + *in + " && rm " + *in +
+                             " && mv " + *park + " " + *in;
+    ASSERT_TRUE(test::startHostShell("n=0; while [ ! -e " + *stopSign + " ] && [ -d " + *root + " ]; do " + swap +
                                      " && n=$((n+1)); done; echo $n > " + *count));
   } else {
     test::TempDir probe;

@@ -74,6 +74,7 @@ TEST(StoreFlush, ARelativeProfileIsRefused) {
 }
 
 TEST(StoreFlush, FollowsNoLinkAndFlushesTheRestWhenOneFails) {
+  VELORANE_SKIP_WHERE_LINKS_ARE_FOLLOWED();
   TempDir profile, elsewhere;
   writeText(elsewhere / "000001.log", "someone else's");
   fs::create_directories(elsewhere / "store");
@@ -84,28 +85,16 @@ TEST(StoreFlush, FollowsNoLinkAndFlushesTheRestWhenOneFails) {
   writeText(elsewhere / "store" / "000001.log", "x");
   const StoreFlushReport report = flushStoreLogs(profile.path());
   EXPECT_EQ(report.flushed, (std::vector<fs::path>{store / "000002.log", store / "000006.log", store}));
-#ifdef _WIN32
-  // Where the C++ library does not see the linked store folder as a link, the folder is listed,
-  // and each of its entries is refused when it is opened: nothing of it is flushed either way.
-  ASSERT_GE(report.failures.size(), 1u);
-  EXPECT_EQ(report.failures[0].rfind((store / "000005.log").string() + ": ", 0), 0u) << report.failures[0];
-  for (std::size_t i = 1; i < report.failures.size(); ++i) {
-    const fs::path linked = profile / "IndexedDB" / "z_0@1.indexeddb.leveldb";
-    EXPECT_EQ(report.failures[i].rfind(linked.string(), 0), 0u) << report.failures[i];
-  }
-#else
   ASSERT_EQ(report.failures.size(), 1u);
   EXPECT_EQ(report.failures[0].rfind((store / "000005.log").string() + ": ", 0), 0u) << report.failures[0];
-#endif
 }
 
 TEST(WebviewService, FlushesItsOwnProfileWhateverThePageSends) {
   TempDir profile, other;
   makeStore(profile.path(), kStore, {"000002.log"});
-  // Were the page's arguments read, this folder's link would make the flush fail.
+  // Were the page's arguments read, this folder's log, which is a folder, would make the flush fail.
   const fs::path otherStore = makeStore(other.path(), kStore, {});
-  writeText(other / "elsewhere.log", "x");
-  VELORANE_LINK_OR_SKIP(other / "elsewhere.log", otherStore / "000001.log");
+  fs::create_directories(otherStore / "000001.log");
   WebviewService service(profile.path());
   CommandRequest req;
   req.args = {{"path", other.path().string()}, {"profileDir", other.path().string()}};

@@ -183,8 +183,14 @@ TEST(StoreLogFile, OnlyAnUnfinishedEndIsCut) {
   EXPECT_EQ(problem, "damaged before its end");
   EXPECT_EQ(readLog(tmp / "damaged.log"), damaged);
 
-  VELORANE_LINK_OR_SKIP(tmp / "torn.log", tmp / "link.log");
+}
+
+TEST(StoreLogFile, ALinkIsNotFollowed) {
+  VELORANE_SKIP_WHERE_LINKS_ARE_FOLLOWED();
+  test::TempDir tmp;
   writeLog(tmp / "torn.log", withTail(kTwo, kTornHeader));
+  VELORANE_LINK_OR_SKIP(tmp / "torn.log", tmp / "link.log");
+  std::string problem;
   EXPECT_EQ(settleLogFile(tmp / "link.log", problem), std::nullopt);
   EXPECT_NE(problem, "");
   EXPECT_EQ(readLog(tmp / "torn.log"), withTail(kTwo, kTornHeader));

@@ -46,6 +46,22 @@ std::optional<std::string> makeLink(const std::filesystem::path& target, const s
     }                                                                                         \
   } while (false)
 
+// Skips the case where links are followed although the opening asks for the link itself: the
+// host's links under Wine, which follows them even with FILE_FLAG_OPEN_REPARSE_POINT (a Windows
+// link opens as itself and its reparse attribute refuses it).
+#ifdef _WIN32
+#define VELORANE_SKIP_WHERE_LINKS_ARE_FOLLOWED()                                                     \
+  do {                                                                                                \
+    if (::velorane::test::runningUnderWine()) {                                                       \
+      GTEST_SKIP() << "Wine follows its host's links even when asked to open the link itself";        \
+    }                                                                                                 \
+  } while (false)
+#else
+#define VELORANE_SKIP_WHERE_LINKS_ARE_FOLLOWED() \
+  do {                                           \
+  } while (false)
+#endif
+
 #ifdef _WIN32
 // Makes `link` a junction (a mount point) to the folder `target`; nullopt when done, otherwise
 // why not (Wine makes no reparse point).

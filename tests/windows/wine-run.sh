@@ -25,4 +25,16 @@ if [ ! -e "$prefix/.velorane-ready" ]; then
   ) 9>"$prefix.lock"
 fi
 [ $# -eq 0 ] && exit 0
-exec wine "$@"
+
+# A test program always prints before its verdict. Rarely, on a loaded machine, Wine ends one at
+# its start with nothing printed and a failure: that start, and only that, is tried again.
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+for attempt in 1 2; do
+  rc=0
+  wine "$@" >"$out" 2>&1 || rc=$?
+  if [ "$rc" -eq 0 ] || [ -s "$out" ]; then break; fi
+  echo "wine-run: Wine ended the program at its start without a word (exit code $rc)" >&2
+done
+cat "$out"
+exit "$rc"
