@@ -1,10 +1,11 @@
 // Ten thousand damaged backup files: flipped bytes, truncated text, wrong types at every field,
-// huge numbers and deep nesting; then files whose texts are full of escapes and whose records
-// run to megabytes, written by the file writer and read back by the reader. The file reader reads each text, cut into pieces anywhere, as
-// JSON.parse reads it whole. None may crash the clean-up; what it keeps is always of the type
-// the screens read; a sample goes through the real restore, where a refusal must leave the stored
-// bytes as they were and an acceptance must leave tables that every read opens and that take new
-// records above the restored ids.
+// huge numbers and deep nesting; then files whose texts are full of escapes, whose records run
+// to megabytes, hold thousands of short texts or lists nested deeper than a piece, written by the
+// file writer and read back by the reader. The file reader reads each text, cut into pieces
+// anywhere, as JSON.parse reads it whole. None may crash the clean-up; what it keeps is always of
+// the type the screens read; a sample goes through the real restore, where a refusal must leave
+// the stored bytes as they were and an acceptance must leave tables that every read opens and
+// that take new records above the restored ids.
 import { isDeepStrictEqual } from 'node:util';
 import { serialize } from 'node:v8';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -287,6 +288,17 @@ function escapeText(random: ReturnType<typeof generator>, length: number): strin
   return parts.join('');
 }
 
+/** Lists and objects nested `depth` times around a short text, with records that end beside some of them. */
+function nestedRecords(random: ReturnType<typeof generator>, depth: number): unknown {
+  let value: unknown = escapeText(random, random.int(5));
+  for (let level = 0; level < depth; level += 1) {
+    const inner = { a: value };
+    const beside = random.next() < 0.3 ? [escapeText(random, random.int(5)), { b: [1, {}] }] : [];
+    value = random.next() < 0.5 ? [...beside, inner] : [inner, ...beside];
+  }
+  return value;
+}
+
 describe('escape-heavy files and records of megabytes', () => {
   const FILES = 30;
   let database: ShopDatabase;
@@ -309,6 +321,13 @@ describe('escape-heavy files and records of megabytes', () => {
       }
       const large = random.pick(shop.stockMovements) as Json;
       large.comment = escapeText(random, 300_000 + random.int(300_000));
+      // Records read member by member across the pieces' edges: thousands of short texts that
+      // start with an escape, and lists nested deeper than a piece.
+      const wide = random.pick(shop.products) as Json;
+      for (let member = 0, count = 1000 + random.int(4000); member < count; member += 1) {
+        wide[`m${member}`] = escapeText(random, 1 + random.int(4));
+      }
+      (random.pick(shop.sales) as Json).comment = nestedRecords(random, 100 + random.int(200));
       const backup = { appCode: 'VELORANE', backupVersion: 1, exportedAt: escapeText(random, 20), tables: shop };
       const pieces = [...backupFilePieces(backup, 1 + random.int(1 << 16))];
       const text = Buffer.concat(pieces).toString('utf8');

@@ -99,17 +99,22 @@ describe('stock value at the end of a day', () => {
   const products = [product(1, 8, 100), product(2, 7, 10), product(3, -3, 1_000)];
   const movements = [entry, sold, firstSale, editReturn, editSale];
 
-  it.each<[string, string, readonly StockMovement[], number]>([
+  it.each<[string, string, readonly StockMovement[], number, (Product & { id: number })[]?]>([
     ['undoes a sale then an entry (12 − 10 = 2) and an edited sale back to 10', '2026-12-14', movements, 2 * 100 + 10 * 10],
     ['gives the same in any order of the list', '2026-12-14', [...movements].reverse(), 2 * 100 + 10 * 10],
     ['undoes nothing dated on the end day itself', '2026-12-15', movements, 8 * 100 + 7 * 10],
     ['undoes nothing for a future end day, a negative stock counting 0', '2030-01-01', movements, 8 * 100 + 7 * 10],
     ['undoes nothing for an emptied end day', '', movements, 8 * 100 + 7 * 10],
-    ['lets a later correction set its previous stock whatever came after it', '2026-12-14',
-      [movement(1, '2026-12-15T05:00:00.000Z', 'ADJUST', 4, 1), sold], 4 * 100 + 7 * 10],
+    // A correction dated at 00:00 UTC of the day but written after its sales: its "stock before"
+    // (10) is not the stock at its date (12); only its own change (−2) undoes it.
+    ['undoes a later correction by its own change, whatever it recorded as its stock before', '2026-12-14',
+      [movement(1, '2026-12-15T07:00:00.000Z', 'OUT', 12, 10), movement(1, '2026-12-15T00:00:00.000Z', 'ADJUST', 10, 8)], 12 * 100 + 7 * 10],
+    // 6 entered dated the 16th, 3 of them sold on the 15th: nothing on the 14th (not 3 × 0.62).
+    ['clamps only the end result: an entry dated later than a sale it made possible', '2026-12-14',
+      [movement(4, '2026-12-16T00:00:00.000Z', 'IN', 0, 6), movement(4, '2026-12-15T07:00:00.000Z', 'OUT', 6, 3)], 0, [product(4, 3, 0.62)]],
     ['adds nothing for a deleted product', '2026-12-14', [movement(9, '2026-12-15T05:00:00.000Z', 'OUT', 5, 0)], 8 * 100 + 7 * 10],
-  ])('%s', (_label, day, list, value) => {
-    expect(stockValueAt(day, products, list)).toBe(value);
+  ])('%s', (_label, day, list, value, valued = products) => {
+    expect(stockValueAt(day, valued, list)).toBe(value);
   });
 
   it('reads the movements from the millisecond after the end of the local day', () => {

@@ -2,7 +2,7 @@ import type { IndexRange, Product, StockMovement } from '../store';
 import { ALL_DATES, localDayOf, timeOf } from './dayRanges';
 
 type ValuedProduct = Pick<Product, 'currentStock' | 'buyPrice'> & { id?: number };
-type UndoneMovement = Pick<StockMovement, 'productId' | 'date' | 'type' | 'quantityAdded' | 'previousStock'> & { id?: number };
+type UndoneMovement = Pick<StockMovement, 'productId' | 'date' | 'type' | 'quantityAdded' | 'previousStock' | 'newStock'>;
 
 /** The instant after which a picked day's movements are undone: the last millisecond of its local day. */
 function endOfDay(dayText: string): number | null {
@@ -20,18 +20,37 @@ export function laterMovementsRange(dayText: string): IndexRange | null {
 }
 
 const numberOr0 = (value: unknown): number => (value === undefined || value === null ? 0 : (value as number));
+const isFigure = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
-// Newest first; among movements of the same instant the one written last first. An edited sale
-// writes the return of its old line and then the new line at one instant, and only undoing them
-// in the reverse of their writing gives the stock before both.
-function newestFirst(a: { time: number; id: number }, b: { time: number; id: number }): number {
-  return b.time - a.time || b.id - a.id;
+/**
+ * What a movement did to its product's stock, with its sign: `newStock` − `previousStock`, or,
+ * for a movement that lacks them, its quantity taken in the direction of its type (a correction
+ * lowers the stock).
+ */
+export function signedStockChange(movement: Pick<StockMovement, 'type' | 'quantityAdded' | 'previousStock' | 'newStock'>): number {
+  if (isFigure(movement.previousStock) && isFigure(movement.newStock)) return movement.newStock - movement.previousStock;
+  const quantity = Math.abs(numberOr0(movement.quantityAdded));
+  switch (movement.type) {
+    case 'IN':
+      return quantity;
+    case 'OUT':
+    case 'ADJUST':
+      return -quantity;
+    default:
+      return 0;
+  }
 }
 
 /**
- * The value of the stock at the end of the local day of `dayText`: today's stock with every later
- * movement undone, newest first, each product valued at its current purchase price. An empty or
- * unreadable day undoes nothing. `movements` may hold more than the later ones, in any order.
+ * The value of the stock at the end of the local day of `dayText`: today's stock less what every
+ * later-dated movement changed, each product valued at its current purchase price, a stock below
+ * 0 counting as none. An empty or unreadable day undoes nothing. `movements` may hold more than
+ * the later ones, in any order.
+ *
+ * Each movement is undone by its own change, never by setting a stock it recorded: a day picked
+ * in a date field is stored at 00:00 UTC, before that day's sales, so movements dated in one
+ * order were often written in another, and a "stock before" recorded by one of them need not be
+ * the stock at its date. Only the end result is clamped, for the same reason.
  */
 export function stockValueAt(dayText: string, products: readonly ValuedProduct[], movements: readonly UndoneMovement[]): number {
   const end = endOfDay(dayText);
@@ -39,15 +58,11 @@ export function stockValueAt(dayText: string, products: readonly ValuedProduct[]
   for (const product of products) if (product.id !== undefined) stock.set(product.id, numberOr0(product.currentStock));
 
   if (end !== null) {
-    const later: { time: number; id: number; movement: UndoneMovement }[] = [];
     for (const movement of movements) {
-      const time = timeOf(movement.date);
-      if (time > end) later.push({ time, id: movement.id ?? 0, movement });
-    }
-    later.sort(newestFirst);
-    for (const { movement } of later) {
-      const before = stock.get(movement.productId) ?? 0;
-      stock.set(movement.productId, undoMovement(before, movement));
+      if (!(timeOf(movement.date) > end)) continue;
+      const after = stock.get(movement.productId);
+      // Stock of a product that no longer exists adds nothing.
+      if (after !== undefined) stock.set(movement.productId, after - signedStockChange(movement));
     }
   }
 
@@ -57,18 +72,4 @@ export function stockValueAt(dayText: string, products: readonly ValuedProduct[]
     value += Math.max(0, stock.get(product.id) ?? 0) * numberOr0(product.buyPrice);
   }
   return value;
-}
-
-/** The stock before `movement`, given the stock after it. */
-function undoMovement(after: number, movement: UndoneMovement): number {
-  switch (movement.type) {
-    case 'ADJUST':
-      return numberOr0(movement.previousStock);
-    case 'IN':
-      return Math.max(0, after - Math.abs(movement.quantityAdded));
-    case 'OUT':
-      return after + Math.abs(movement.quantityAdded);
-    default:
-      return after;
-  }
 }

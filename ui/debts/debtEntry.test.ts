@@ -61,7 +61,7 @@ describe('saveCredit, new debt', () => {
     });
   });
 
-  it.each([['0'], ['-5'], ['abc']])('asks, then refuses the amount «%s» and writes nothing', async (amount) => {
+  it.each([['0'], ['-5'], ['abc'], ['0.0000001']])('asks, then refuses the amount «%s» and writes nothing', async (amount) => {
     await storeContact(database, { balance: 0 });
     expect(await saveCredit(form({ amount }), null, database)).toBe('invalid');
     expect(ask).toHaveBeenCalledTimes(1);

@@ -6,6 +6,7 @@ import {
   db,
   formatPlainNumber,
   isMissing,
+  isPositiveAmount,
   updateRecord,
   writeTransaction,
   type Credit,
@@ -117,7 +118,8 @@ export async function saveCredit(
   const contactId = form.contactId === '' ? NaN : Number(form.contactId);
   const amount = Number(form.amount);
   const amountOffered = editing === null || editing.amountEditable;
-  if (Number.isNaN(contactId) || (amountOffered && (form.amount.trim() === '' || !(amount > 0)))) {
+  // Through the money rule: an amount of a crumb would make a debt that shows 0 Ar and is never paid.
+  if (Number.isNaN(contactId) || (amountOffered && (form.amount.trim() === '' || !isPositiveAmount(amount)))) {
     showMessage(INVALID_DEBT_MESSAGE);
     return 'invalid';
   }

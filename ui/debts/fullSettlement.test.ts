@@ -2,11 +2,13 @@
 // fractional amounts, settled in full with the amount the panel offers, at once or after random
 // part payments, from the debts screen or from the banner. Every debt must then end exactly paid,
 // with nothing left to alert about and no money counted twice.
-import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { askConfirmation } from '../bridge/messages';
 import { formatPlainNumber, isPositiveAmount, sameAmount, type Credit, type ShopDatabase } from '../store';
 import { writeSale } from '../sales/posting';
 import { addClient, addProduct, draft, line, openShift, salesDatabase, seededRandom } from '../sales/testShop';
 import { creditPaidTotal, creditRemaining } from './creditAmounts';
+import { EMPTY_DEBT_FORM, saveCredit } from './debtEntry';
 import { buildDebtSummaries, contactNames } from './debtLists';
 import { overdueDebtGroups } from './overdue';
 import { settleDebts, settlementPlan, type SettlementPlace } from './settlement';
@@ -93,4 +95,51 @@ it.each([1, 2, 3])('settles random fractional debts to the last Ariary (seed %i)
   }
   // Sales on credit write no journal entry of their own.
   expect((await database.financialTransactions.toArray()).filter((entry) => entry.referenceType === 'SALE')).toEqual([]);
+});
+
+describe('a debt that owes nothing', () => {
+  /** A hand debt of 0.51 and a sale on credit of total 0 for the same client, as the user enters them. */
+  async function clientWithDebtAndSaleOfNothing() {
+    vi.mocked(askConfirmation).mockResolvedValue(true);
+    const shiftId = await openShift(database);
+    const clientId = await addClient(database, 'Rasoa');
+    const form = { ...EMPTY_DEBT_FORM, contactId: String(clientId), amount: '0.51', comment: 'Reste' };
+    expect(await saveCredit(form, null, database)).toBe('saved');
+    const gift = await addProduct(database, { name: 'Échantillon', sellPrice: 0, buyPrice: 0, currentStock: 5 });
+    await writeSale(draft([line(gift, 1)], { clientId, isCredit: true }), shiftId, database);
+    return clientId;
+  }
+
+  async function settleInFull(clientId: number) {
+    const { name, credits } = await panelDebts(clientId, 'credits-screen');
+    const amountText = formatPlainNumber(settlementPlan(credits).total);
+    expect(amountText).toBe('0.51');
+    const request = { contactName: name, credits, amountText, nextDueDay: '', reason: '', withAccounting: true, place: 'credits-screen' as const };
+    expect(await settleDebts(request, database)).toBe('settled');
+  }
+
+  it('is not made by a sale on credit of total 0', async () => {
+    const clientId = await clientWithDebtAndSaleOfNothing();
+    expect((await database.credits.toArray()).map((debt) => debt.amount)).toEqual([0.51]);
+    expect((await database.contacts.get(clientId))?.balance).toBe(0.51);
+    await settleInFull(clientId);
+    expect((await database.credits.toArray()).map((debt) => debt.status)).toEqual(['PAID']);
+    expect((await database.contacts.get(clientId))?.balance).toBe(0);
+  });
+
+  it('is paid by a full settlement even where the payment ran out before it', async () => {
+    const clientId = await clientWithDebtAndSaleOfNothing();
+    // As an older version stored the sale's debt: pending, of 0, newer than the hand debt.
+    await database.credits.add({
+      contactId: clientId, type: 'CREDIT_CLIENT', amount: 0, originalAmount: 0, date: new Date(Date.now() + 1000), status: 'PENDING', description: 'Vente à dette #1',
+    });
+    await settleInFull(clientId);
+    const debts = await database.credits.toArray();
+    expect(debts.map((debt) => [debt.status, debt.amount, debt.paymentHistory?.map((payment) => payment.amount)])).toEqual([
+      ['PAID', 0, [0.51]],
+      ['PAID', 0, [0]],
+    ]);
+    expect((await database.contacts.get(clientId))?.balance).toBe(0);
+    expect((await database.financialTransactions.toArray()).map((entry) => entry.amount)).toEqual([0.51]);
+  });
 });

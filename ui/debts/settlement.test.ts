@@ -243,7 +243,11 @@ describe('settleDebts', () => {
     ]);
     expect(settlementPlan(newestFirst(stored))).toMatchObject({ type: 'CREDIT_CLIENT', total: 1302, otherTotal: 0 });
     expect(await settleDebts(request(newestFirst(stored), { amountText: '1302', withAccounting: false }), database)).toBe('settled');
-    expect((await creditsById()).map((credit) => credit.status)).toEqual(['PENDING', 'PAID']);
+    // The settlement is full: the debt that owes nothing is paid too, with a line of 0.
+    const [empty, client] = await creditsById();
+    expect([empty.status, client.status]).toEqual(['PAID', 'PAID']);
+    expect(empty.paymentHistory?.map((line) => line.amount)).toEqual([0]);
+    expect(await balanceOf(contactId)).toBe(0);
   });
 
   it('skips a debt moved to another contact since the panel was opened', async () => {

@@ -3,6 +3,7 @@ import { findOpenShift } from '../cash/shifts';
 import { adjustContactBalance } from '../contacts/balance';
 import {
   amountLeft,
+  coversAmount,
   CreditType,
   dateFromIsoDay,
   db,
@@ -139,8 +140,9 @@ export async function settleDebts(request: SettlementRequest, database: ShopData
     // The contact each debt belonged to when the panel read it: a debt moved to another contact
     // since is no longer this contact's to settle.
     const contactOf = new Map<number, number>();
-    for (const credit of plan.credits) if (typeof credit.id === 'number') contactOf.set(credit.id, credit.contactId);
-    const ids = [...contactOf.keys()];
+    for (const credit of request.credits) if (typeof credit.id === 'number') contactOf.set(credit.id, credit.contactId);
+    const ids = [...new Set(plan.credits.map((credit) => credit.id).filter((id): id is number => typeof id === 'number'))];
+    const groupIds = [...contactOf.keys()];
 
     const result = await writeTransaction<WriteResult>(
       ['credits', 'contacts', 'financialTransactions', 'shifts'],
@@ -158,6 +160,13 @@ export async function settleDebts(request: SettlementRequest, database: ShopData
         if (!isPositiveAmount(amount) || exceedsAmount(amount, owedNow)) return { refusedTotal: owedNow };
 
         const now = new Date();
+        const withLine = (credit: Credit, part: number): CreditPayment[] => {
+          const line: CreditPayment = { amount: part, paymentDate: now };
+          if (nextDueDate) line.nextDueDate = nextDueDate;
+          if (reason !== '') line.reason = reason;
+          return [...(Array.isArray(credit.paymentHistory) ? credit.paymentHistory : []), line];
+        };
+        const reached = new Set<number>();
         let left = amount;
         for (const credit of reachable) {
           if (!isPositiveAmount(left)) break;
@@ -166,10 +175,7 @@ export async function settleDebts(request: SettlementRequest, database: ShopData
           const part = paymentPart(left, owed);
           left = amountLeft(left, part);
           const remainder = amountLeft(owed, part);
-          const line: CreditPayment = { amount: part, paymentDate: now };
-          if (nextDueDate) line.nextDueDate = nextDueDate;
-          if (reason !== '') line.reason = reason;
-          const paymentHistory = [...(Array.isArray(credit.paymentHistory) ? credit.paymentHistory : []), line];
+          const paymentHistory = withLine(credit, part);
           const settled: Credit =
             !isPositiveAmount(remainder)
               ? { ...credit, status: 'PAID', remainingAmount: 0, amount: 0, paymentHistory }
@@ -177,6 +183,20 @@ export async function settleDebts(request: SettlementRequest, database: ShopData
           if (isPositiveAmount(remainder) && nextDueDate) settled.dueDate = nextDueDate;
           await database.credits.put(settled);
           await adjustContactBalance(database, credit.contactId, credit.type === CreditType.CUSTOMER_CREDIT ? -part : part);
+          reached.add(credit.id);
+        }
+
+        // A full settlement is told as settling every debt of the group: one that owes nothing
+        // (a sale on credit of total 0, a restored file) but lay past the point where the
+        // payment ran out would stay "En attente" with nothing left to pay it. It is paid too,
+        // with a line of 0.
+        if (coversAmount(amount, owedNow)) {
+          for (const credit of await database.credits.bulkGet(groupIds)) {
+            if (!credit || typeof credit.id !== 'number' || reached.has(credit.id)) continue;
+            if (credit.status === 'PAID' || credit.contactId !== contactOf.get(credit.id)) continue;
+            if (isPositiveAmount(creditRemaining(credit))) continue;
+            await database.credits.put({ ...credit, status: 'PAID', remainingAmount: 0, amount: 0, paymentHistory: withLine(credit, 0) });
+          }
         }
 
         if (request.withAccounting && shift) {

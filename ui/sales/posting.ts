@@ -1,24 +1,29 @@
-// Writing a sale: one read-write transaction over seven tables, so that a sale is stored whole
-// (its lines, stock decrements and movements, its income entry or its debt) or not at all. An
-// edited sale is first undone (its lines back to stock, its entry, balance change and debt) and
-// then posted again under the same number.
+// Writing a sale: one read-write transaction over the seven tables it writes, so that a sale is
+// stored whole (its lines, stock decrements and movements, its income entry or its debt) or not at
+// all. An edited sale is first undone (its lines back to stock, its entry, balance change and
+// debt) and then posted again under the same number; only what a closed shift booked for it stays,
+// and the open shift books the difference.
 import { adjustContactBalance, storedBalance } from '../contacts/balance';
 import { creditPaidTotal, creditRemaining } from '../debts/creditAmounts';
 import { applySaleStockLines, type SaleStockLine } from '../products/stockMovements';
 import {
   amountLeft,
+  cleanAmount,
   CreditType,
   db,
   exceedsAmount,
   formatAriary,
   isoDateText,
   isPositiveAmount,
+  isZeroAmount,
   SALE_INCOME_CATEGORY,
   SALE_REFERENCE_TYPE,
+  ShiftStatus,
   TransactionType,
   writeTransaction,
   type Credit,
   type CreditPayment,
+  type FinancialTransaction,
   type Sale,
   type ShopDatabase,
   type TableName,
@@ -26,7 +31,10 @@ import {
 import { cartTotals, stockRefusal } from './cart';
 import { SALE_FIELDS, saleRecord, settlementDay, walkInClient, type SaleDraft } from './saleDraft';
 
-/** Exactly the tables that posting a sale, or posting an edited sale again, writes. */
+/**
+ * The tables that posting a sale, or posting an edited sale again, writes, and `shifts`, which an
+ * edit only reads (whether the shift of an earlier entry of the sale is closed).
+ */
 export const SALE_TABLES: readonly TableName[] = [
   'sales',
   'saleItems',
@@ -35,6 +43,7 @@ export const SALE_TABLES: readonly TableName[] = [
   'financialTransactions',
   'contacts',
   'credits',
+  'shifts',
 ];
 
 /**
@@ -66,6 +75,14 @@ export function saleComment(saleId: number, edited: boolean): string {
   return edited ? `Vente modifiée #${saleId}` : `Vente #${saleId}`;
 }
 
+/**
+ * The entry an edit books in the open shift when a closed shift already holds what the sale took
+ * before: the money that comes in when the sale grew, or that goes back when it shrank.
+ */
+export function saleDifferenceComment(saleId: number, grew: boolean): string {
+  return `${saleComment(saleId, true)} — ${grew ? 'complément' : 'remboursement'}`;
+}
+
 export function saleDebtDescription(saleId: number): string {
   return `Vente à dette #${saleId}`;
 }
@@ -82,6 +99,8 @@ export function isDebtOfSale(description: unknown, saleId: number): boolean {
 
 /** What the reversed debt of an edited sale had received, to be carried by its new debt. */
 export interface CarriedPayments {
+  /** What the sale's entries in closed shifts took for it (income less expenses), which stay booked. */
+  takenInClosedShifts?: number;
   /** The client of the reversed debt. */
   clientId?: number;
   /** Whether that client is still in the contacts. */
@@ -117,28 +136,61 @@ export async function saleEditRefusal(database: ShopDatabase, sale: Sale & { id:
   return isPositiveAmount(paid) ? clientOfSaleGone(paid) : undefined;
 }
 
-/**
- * The ids of the sale's journal entries. An entry is written with the shift of its posting, which
- * the sale records too, so the shift's entries hold it; reading the whole journal would cost
- * seconds at a few years. A restored file may tie the entry to another shift: a sale paid at
- * once whose shift holds no entry of it is looked for in the whole journal. A sale on credit
- * wrote none (its entry from an earlier cash posting went when it became one).
- */
-async function saleEntryIds(database: ShopDatabase, sale: Sale & { id: number }): Promise<number[]> {
-  const ofSale = (entry: { referenceType?: string; referenceId?: number }) =>
-    entry.referenceType === SALE_REFERENCE_TYPE && entry.referenceId === sale.id;
-  if (typeof sale.shiftId === 'number') {
-    const inShift = (await database.financialTransactions.where('shiftId').equals(sale.shiftId).filter(ofSale).primaryKeys()) as number[];
-    if (inShift.length > 0 || sale.isCredit) return inShift;
-  }
-  return (await database.financialTransactions.filter(ofSale).primaryKeys()) as number[];
-}
-
 const figure = (value: unknown): number => (typeof value === 'number' && !Number.isNaN(value) ? value : 0);
 
+/** What a stored sale takes in cash or Mobile Money: its total when paid at once, nothing on credit. */
+function takenBySale(sale: Sale): number {
+  return sale.isCredit ? 0 : figure(sale.totalAmount);
+}
+
+/** An entry's amount with the direction of its type: what it brought into the drawer. */
+function signedEntryAmount(entry: Pick<FinancialTransaction, 'type' | 'amount'>): number {
+  const amount = figure(entry.amount);
+  return entry.type === TransactionType.EXPENSE ? -amount : amount;
+}
+
+const isEntryOf = (sale: Sale & { id: number }) => (entry: FinancialTransaction) =>
+  entry.referenceType === SALE_REFERENCE_TYPE && entry.referenceId === sale.id;
+
 /**
- * Undoes what the stored sale's last posting wrote besides its lines: its journal entry, and for
- * a sale on credit the balance change and the debt. Runs inside the posting's transaction.
+ * Takes the stored sale's journal entries out of the books, but those of closed shifts: a shift's
+ * entries are counted with its drawer and never change once it is closed. Answers what the kept
+ * entries took for the sale (income less expenses).
+ *
+ * Every posting leaves the sale's entries adding up to what it takes and writes its own entry in
+ * the shift that the sale then records. Only that shift can still be open, and what the closed
+ * ones hold is what the sale takes less what it holds, so the journal is read over that shift
+ * alone, never whole (seconds at a few years). A sale paid at once of which that shift holds no
+ * entry is looked for in the whole journal: a restored file may have tied its entry to another
+ * shift, and an edit after the close that changed nothing of its total booked none.
+ */
+async function reverseSaleEntries(database: ShopDatabase, sale: Sale & { id: number }): Promise<number> {
+  const takes = takenBySale(sale);
+  const shift = typeof sale.shiftId === 'number' ? await database.shifts.get(sale.shiftId) : undefined;
+  if (shift?.status === ShiftStatus.CLOSED) return takes;
+  let entries =
+    typeof sale.shiftId === 'number' ? await database.financialTransactions.where('shiftId').equals(sale.shiftId).filter(isEntryOf(sale)).toArray() : [];
+  let kept = 0;
+  if (entries.length === 0 && !isZeroAmount(takes)) {
+    const found = await database.financialTransactions.filter(isEntryOf(sale)).toArray();
+    const shiftIds = [...new Set(found.map((entry) => entry.shiftId))];
+    const shifts = await database.shifts.bulkGet(shiftIds);
+    const closed = new Set(shiftIds.filter((_, index) => shifts[index]?.status === ShiftStatus.CLOSED));
+    entries = found.filter((entry) => !closed.has(entry.shiftId));
+    for (const entry of found) if (closed.has(entry.shiftId)) kept += signedEntryAmount(entry);
+  } else {
+    let removed = 0;
+    for (const entry of entries) removed += signedEntryAmount(entry);
+    kept = takes - removed;
+  }
+  if (entries.length > 0) await database.financialTransactions.bulkDelete(entries.map((entry) => entry.id as number));
+  return cleanAmount(kept);
+}
+
+/**
+ * Undoes what the stored sale's last posting wrote besides its lines: its journal entries (but
+ * those of closed shifts, whose total it answers), and for a sale on credit the balance change
+ * and the debt. Runs inside the posting's transaction.
  *
  * The balance falls by what remains on the sale's debt, not by the sale's whole total: what the
  * client already paid was taken off the balance by the settlements, and the new debt carries
@@ -149,15 +201,15 @@ export async function reverseSaleEffects(
   sale: Sale & { id: number },
   database: ShopDatabase = db,
 ): Promise<CarriedPayments> {
-  const entryIds = await saleEntryIds(database, sale);
-  if (entryIds.length > 0) await database.financialTransactions.bulkDelete(entryIds);
+  const takenInClosedShifts = await reverseSaleEntries(database, sale);
 
   const clientId = sale.customerId;
-  if (!sale.isCredit || typeof clientId !== 'number') return NOTHING_CARRIED;
+  if (!sale.isCredit || typeof clientId !== 'number') return { ...NOTHING_CARRIED, takenInClosedShifts };
 
   const debts = await debtsOfSale(database, sale);
   const client = await database.contacts.get(clientId);
-  if (client) {
+  // A sale on credit of total 0 made no debt and moved no balance: nothing to take back.
+  if (client && (debts.length > 0 || !isZeroAmount(figure(sale.totalAmount)))) {
     let remaining = 0;
     for (const debt of debts) remaining += creditRemaining(debt);
     const balance =
@@ -175,7 +227,7 @@ export async function reverseSaleEffects(
     if (Array.isArray(debt.paymentHistory)) paymentHistory.push(...debt.paymentHistory);
   }
   const dueDate = debts.find((debt) => debt.dueDate instanceof Date)?.dueDate;
-  return { clientId, clientExists: client !== undefined, debtFound: debts.length > 0, dueDate, paid, paymentHistory };
+  return { clientId, clientExists: client !== undefined, debtFound: debts.length > 0, dueDate, paid, paymentHistory, takenInClosedShifts };
 }
 
 /** Payments already made can only follow the sale to a debt of the same client that covers them. */
@@ -253,6 +305,37 @@ function saleDebt(saleId: number, clientId: number, total: number, now: Date, du
 }
 
 /**
+ * The journal entry of a posting, without its date and shift, or nothing. A new sale, or an
+ * edited one of which no closed shift holds what it took, books its whole total when it is paid
+ * at once (a sale on credit books nothing), as it always has. When entries of closed shifts hold
+ * what the sale took, they stay, and the open shift books only the difference from what it takes
+ * now (its total, or nothing on credit): an income when the sale grew, an expense when it shrank,
+ * nothing when it takes what they took. Either way the sale's entries add up to what it takes.
+ */
+export function saleEntry(
+  saleId: number,
+  edited: boolean,
+  total: number,
+  paidAtOnce: boolean,
+  takenInClosedShifts: number | undefined,
+): Omit<FinancialTransaction, 'date' | 'shiftId'> | undefined {
+  const reference = { category: SALE_INCOME_CATEGORY, referenceId: saleId, referenceType: SALE_REFERENCE_TYPE } as const;
+  if (takenInClosedShifts === undefined || isZeroAmount(takenInClosedShifts)) {
+    if (!paidAtOnce) return undefined;
+    return { ...reference, type: TransactionType.INCOME, amount: total, description: saleComment(saleId, edited) };
+  }
+  const difference = amountLeft(paidAtOnce ? total : 0, takenInClosedShifts);
+  if (difference === 0) return undefined;
+  const grew = difference > 0;
+  return {
+    ...reference,
+    type: grew ? TransactionType.INCOME : TransactionType.EXPENSE,
+    amount: Math.abs(difference),
+    description: saleDifferenceComment(saleId, grew),
+  };
+}
+
+/**
  * Posts the draft in one transaction and returns the sale number. Any failure (a line's stock
  * too low, the edited sale gone, a refusal, a failed write) rolls everything back, the walk-in
  * client included, and reaches the caller.
@@ -314,25 +397,17 @@ export function writeSale(draft: SaleDraft, shiftId: number, database: ShopDatab
         stockRefusal,
       );
 
-      if (!draft.isCredit) {
-        await database.financialTransactions.add({
-          date: now,
-          type: TransactionType.INCOME,
-          amount: total,
-          category: SALE_INCOME_CATEGORY,
-          description: comment,
-          referenceId: saleId,
-          referenceType: SALE_REFERENCE_TYPE,
-          shiftId,
-        });
-      } else {
-        // A sale on credit is never stored without its debt.
+      const entry = saleEntry(saleId, edited, total, !draft.isCredit, carried.takenInClosedShifts);
+      if (entry) await database.financialTransactions.add({ ...entry, date: now, shiftId });
+      if (draft.isCredit) {
+        // A sale on credit is never stored without its client.
         const client = clientId === undefined ? undefined : await database.contacts.get(clientId);
         if (!client || clientId === undefined) throw new SaleRefusal(CLIENT_GONE);
         const dueDate = storedSale ? editedDueDate(draft, storedSale, carried, clientId) : settlementDay(draft);
         const debt = saleDebt(saleId, clientId, total, now, dueDate, carried);
         await adjustContactBalance(database, clientId, amountLeft(total, carried.paid));
-        await database.credits.add(debt);
+        // A sale of total 0 owes nothing: it makes no debt, unless payment lines must follow it.
+        if (!isZeroAmount(total) || debt.paymentHistory) await database.credits.add(debt);
       }
       return saleId;
     },

@@ -1,5 +1,6 @@
 // The backup reader beside JSON.parse of the same text, no store involved: files whose texts are
-// full of escapes, and the five-year shop's file. The reader gets the file's UTF-8 bytes in the
+// full of escapes, records of many small texts that start with an escape, values nested deeper
+// than a piece, and the five-year shop's file. The reader gets the file's UTF-8 bytes in the
 // pieces of a picked file (4 MiB) and decodes them as it goes; JSON.parse gets the text already
 // decoded, read whole. The five-year file is longer than the engine's longest string, so there
 // JSON.parse reads each table's list whole (written without the file's four spaces of
@@ -81,18 +82,65 @@ function timedParse(text: string): number {
   return performance.now() - started;
 }
 
-/** One note of `count` times `piece`, in a file of one product. */
-async function escapeRow(label: string, piece: string, count: number, rounds: number): Promise<ReadingRow> {
-  const file = fileOf({ products: [{ id: 1, name: 'Crème', notes: piece.repeat(count) }] });
-  const { pieces, bytes } = filePieces(file);
-  const text = JSON.stringify(file, null, 2);
+/**
+ * A row takes at least `rounds` rounds, more (up to 25) until the reader has taken 2 s in them,
+ * so that a row of a few milliseconds is not the median of a few pauses of the machine; fewer
+ * (at least one) once the reader has taken 20 s.
+ */
+const ROUNDS_AT_MOST = 25;
+const READING_AT_LEAST_MS = 2_000;
+const READING_AT_MOST_MS = 20_000;
+
+/** The median times of JSON.parse of `text` and of the reader of `pieces` (the same file's bytes). */
+async function timedRow(label: string, text: string, pieces: Uint8Array[], bytes: number, rounds: number): Promise<ReadingRow> {
   const parse: number[] = [];
   const reader: number[] = [];
-  for (let round = 0; round < rounds; round += 1) {
+  let spent = 0;
+  while (reader.length < ROUNDS_AT_MOST && spent < READING_AT_MOST_MS && (reader.length < rounds || spent < READING_AT_LEAST_MS)) {
     parse.push(timedParse(text));
     reader.push(await timedReader(pieces));
+    spent += reader.at(-1)!;
   }
   return row(label, bytes, median(parse), median(reader));
+}
+
+/** A file as the writer makes it. */
+function writtenRow(label: string, file: object, rounds: number): Promise<ReadingRow> {
+  const { pieces, bytes } = filePieces(file);
+  return timedRow(label, JSON.stringify(file, null, 2), pieces, bytes, rounds);
+}
+
+/** A file given as its text (a shape the writer does not make: without indentation), cut as a picked file is. */
+function textRow(label: string, text: string, rounds: number): Promise<ReadingRow> {
+  const encoded = new TextEncoder().encode(text);
+  const pieces: Uint8Array[] = [];
+  for (let at = 0; at < encoded.length; at += PIECE_BYTES) pieces.push(encoded.subarray(at, at + PIECE_BYTES));
+  return timedRow(label, text, pieces, encoded.length, rounds);
+}
+
+/** One note of `count` times `piece`, in a file of one product. */
+function escapeRow(label: string, piece: string, count: number, rounds: number): Promise<ReadingRow> {
+  return writtenRow(label, fileOf({ products: [{ id: 1, name: 'Crème', notes: piece.repeat(count) }] }), rounds);
+}
+
+/** A record of `count` members, each holding `value`. */
+function manyMembers(count: number, value: string): Record<string, unknown> {
+  const record: Record<string, unknown> = { id: 1 };
+  for (let member = 0; member < count; member += 1) record[`m${member}`] = value;
+  return record;
+}
+
+/** Products of 1,000 members holding `value`, as many as make about `megabytes` MB. */
+function memberRecords(megabytes: number, value: string): Record<string, unknown>[] {
+  const one = manyMembers(1000, value);
+  const recordBytes = JSON.stringify(one, null, 2).length;
+  return Array.from({ length: Math.max(1, Math.round((megabytes * 1e6) / recordBytes)) }, (_, id) => ({ ...one, id: id + 1 }));
+}
+
+/** A file of one product whose note is `levels` times `open`, a number, then the closings. */
+function nestedText(levels: number, open: string, close: string): string {
+  const head = JSON.stringify({ appCode: 'VELORANE', backupVersion: 1, exportedAt: new Date().toISOString() }).slice(0, -1);
+  return `${head},"tables":{"products":[{"id":1,"notes":${open.repeat(levels)}1${close.repeat(levels)}}]}}`;
 }
 
 /** The shop of `years` years: each table's list parsed whole, then the whole file through the reader. */
@@ -119,7 +167,10 @@ async function shopRow(years: number): Promise<ReadingRow> {
   return row(`the ${years}-year shop (JSON.parse: each table's list)`, bytes, parseMs, readerMs);
 }
 
-/** Every row: the escape-heavy files (median of `rounds`), then the shop of `years` years once. */
+/**
+ * Every row: the escape-heavy files and the records read member by member (medians of at least
+ * `rounds` rounds, see `timedRow`), then the shop of `years` years once.
+ */
 export async function readingRows(years: number, rounds = 5): Promise<ReadingRow[]> {
   const rows: ReadingRow[] = [];
   const escapes: [string, string, number][] = [
@@ -131,6 +182,21 @@ export async function readingRows(years: number, rounds = 5): Promise<ReadingRow
   ];
   for (const [label, piece, count] of escapes) {
     rows.push(await escapeRow(label, piece, count, rounds));
+    log(JSON.stringify(rows.at(-1)));
+  }
+  // Records longer than a piece are read member by member across its edge: texts that start with
+  // an escape, and lists nested deeper than what is left of the piece.
+  const shapes: (() => Promise<ReadingRow>)[] = [
+    () => writtenRow('a record of 16,000 texts «"»', fileOf({ products: [manyMembers(16_000, '"')] }), rounds),
+    () => writtenRow('a record of 64,000 texts «"»', fileOf({ products: [manyMembers(64_000, '"')] }), rounds),
+    () => writtenRow('1 MB of 1,000-member records, texts «a"b»', fileOf({ products: memberRecords(1, 'a"b') }), rounds),
+    () => writtenRow('50 MB of 1,000-member records, texts «a"b»', fileOf({ products: memberRecords(50, 'a"b') }), rounds),
+    () => textRow('16,000 objects nested «{"a":»', nestedText(16_000, '{"a":', '}'), rounds),
+    () => textRow('16,000 lists nested «[{"a":»', nestedText(16_000, '[{"a":', '}]'), rounds),
+    () => textRow('32,000 lists nested «[{"a":»', nestedText(32_000, '[{"a":', '}]'), rounds),
+  ];
+  for (const shape of shapes) {
+    rows.push(await shape());
     log(JSON.stringify(rows.at(-1)));
   }
   rows.push(await shopRow(years));

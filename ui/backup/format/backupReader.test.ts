@@ -37,6 +37,23 @@ const SIZES: readonly (readonly number[])[] = [[1], [2, 3, 5], [7, 1, 64], [4096
 const backupText = (tables: object) =>
   JSON.stringify({ appCode: 'VELORANE', backupVersion: 1, exportedAt: '2024-05-31T11:05:07.123Z', tables }, null, 2);
 
+/** Texts that start with an escape, in keys and values, with runs of backslashes and more escaped quotes than one. */
+const ESCAPED_TEXTS = ['"', '\\', 'a"b', '\\"', '"""""x', '\\\\', '\n"', '\u0001\\', '"\\"\\\\"', ''];
+
+/** A record of `count` such members: read member by member where it stands across a piece's edge. */
+function escapedMembers(count: number): Record<string, string> {
+  const record: Record<string, string> = {};
+  for (let member = 0; member < count; member += 1) {
+    const key = member % 7 === 0 ? `${ESCAPED_TEXTS[member % ESCAPED_TEXTS.length]}${member}` : `m${member}`;
+    record[key] = ESCAPED_TEXTS[member % ESCAPED_TEXTS.length];
+  }
+  return record;
+}
+
+/** A table whose one record is `levels` times `open`, then `leaf` and the closings: nested far deeper than a piece. */
+const nestedTable = (levels: number, open: string, leaf: string, close: string) =>
+  `{"tables":{"products":[${open.repeat(levels)}${leaf}${close.repeat(levels)}],"sales":[{"id":1}]}}`;
+
 const TEXTS: readonly [string, string][] = [
   ['a backup with odd values', backupText({
     products: [{ id: 1, name: 'Crème «éclat» 💄 \ud800 \\"]},:[{', buyPrice: null, entryDate: '2024-05-31T00:00:00.000Z' }],
@@ -49,6 +66,14 @@ const TEXTS: readonly [string, string][] = [
     config: ['\\', '\\"', { k: '"\\"\\' }],
   })],
   ['escapes in keys and top-level texts', '{"ex\\"port\\\\":"a\\\\\\"b\\\\","tables":{"p\\\\":["\\\\"]}}'],
+  ['a record of thousands of texts that start with an escape', backupText({ products: [escapedMembers(3000), { id: 2 }] })],
+  ['the same record, compact', JSON.stringify({ tables: { products: [escapedMembers(3000)] } })],
+  ['lists and objects nested deeper than a piece', nestedTable(2000, '[{"a":', '1', '}]')],
+  ['nested lists beside records that end', nestedTable(1000, '[0,"\\"",{"b":[[]]},{"a":', '[]', '},"\\\\",{"c":{}}]')],
+  ['lists nested alone', nestedTable(3000, '[[],[', '"x"', ']]')],
+  ['a deep nesting closed by the wrong bracket', nestedTable(2000, '[{"a":', '1', '}]').replace('1}]', '1]]')],
+  ['a deep nesting cut short', nestedTable(2000, '[{"a":', '1', '}]').slice(0, 14_000)],
+  ['a deep nesting with a fault in its innermost record', nestedTable(2000, '[{"a":', '1', '}]').replace('1}]', '1,}]')],
   ['members in another order, compact', '{"tables":{"sales":[{"id":1}],"b":{"x":[1]},"c":"t","d":[]},"appCode":"QUIRELMA","backupVersion":1}'],
   ['twins: the later wins at the earlier place', '{"a":1,"tables":{"p":[1],"p":[2,3]},"a":2,"tables":{"q":[4]}}'],
   ['«__proto__» members as own data', '{"__proto__":{"x":1},"tables":{"__proto__":[1],"toString":[2]}}'],
@@ -72,6 +97,8 @@ const TEXTS: readonly [string, string][] = [
   ['a second object', '{}{}'],
   ['an unfinished text', '{"tables":{"p":["abc'],
   ['a bad escape in a key', '{"ta\\xbles":{}}'],
+  ['a raw control character in a short text of a long record', `{"tables":{"p":[{"a":"x\ty","b":"${'z'.repeat(5000)}"}]}}`],
+  ['a raw control character in a key', '{"a\u0001":1}'],
   ['a space that JSON does not know', '{\u00a0"tables":{}}'],
   ['a bare word as a value', '{"a": tru}'],
 ];

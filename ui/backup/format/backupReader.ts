@@ -25,24 +25,62 @@ const enum Code {
 
 const isSpace = (code: number) => code === Code.Space || code === Code.LineFeed || code === Code.Return || code === Code.Tab;
 
-/** A member as JSON.parse makes it: an own property even for «__proto__», a later twin replacing the value. */
+/**
+ * A member as JSON.parse makes it: an own property even for «__proto__» (the one key whose
+ * assignment a plain object does not take as a property of its own), a later twin replacing the
+ * value where the first one stands.
+ */
 function defineMember(target: Record<string, unknown>, key: string, value: unknown): void {
-  Object.defineProperty(target, key, { value, writable: true, enumerable: true, configurable: true });
+  if (key === '__proto__') Object.defineProperty(target, key, { value, writable: true, enumerable: true, configurable: true });
+  else target[key] = value;
 }
+
+/** A quote after an even run of backslashes after another character: a quote that no backslash escapes. */
+const UNESCAPED_QUOTE = /[^\\](?:\\\\)*"/g;
+
+/** Escaped quotes looked at one by one before the rest of a text is searched at once. */
+const QUOTES_BY_HAND = 3;
 
 /**
  * Where the text that is open at `from` closes: the first quote after it that follows an even
  * run of backslashes (the run counted back no further than `from`, whose own character is never
- * escaped); -1 when the piece ends first. Only the quotes and the backslashes just before them are
- * looked at, so a text full of escapes costs one native search, not one search per escape.
+ * escaped); -1 when the piece ends first. The first quotes are looked at one by one (the first
+ * is most often the end); past a few escaped ones, one native search goes on from the last of
+ * them, past every other escaped quote at once. Each character is thus looked at a bounded
+ * number of times, however many escaped quotes the text holds.
  */
 function closingQuote(text: string, from: number): number {
-  for (let quote = text.indexOf('"', from); quote >= 0; quote = text.indexOf('"', quote + 1)) {
-    let before = quote;
-    while (before > from && text.charCodeAt(before - 1) === Code.Backslash) before -= 1;
-    if ((quote - before) % 2 === 0) return quote;
+  let quote = text.indexOf('"', from);
+  for (let escaped = 0; quote >= 0; escaped += 1) {
+    let run = quote;
+    while (run > from && text.charCodeAt(run - 1) === Code.Backslash) run -= 1;
+    if ((quote - run) % 2 === 0) return quote;
+    if (escaped === QUOTES_BY_HAND) {
+      // The escaped quote is no backslash: a run found from there is found from its first backslash.
+      UNESCAPED_QUOTE.lastIndex = quote;
+      return UNESCAPED_QUOTE.test(text) ? UNESCAPED_QUOTE.lastIndex - 1 : -1;
+    }
+    quote = text.indexOf('"', quote + 1);
   }
   return -1;
+}
+
+/** The longest key whose characters are looked at here before JSON.parse is asked to read it. */
+const SHORT_KEY = 64;
+
+/**
+ * Whether the short key from `from` to `end` reads as its own characters: it holds no escape and
+ * no control character (which JSON.parse refuses). A key read this way spares a call to
+ * JSON.parse, which costs more than its few characters. Only keys: the engine copies a key into
+ * its own table of names, where a value taken out of the piece would keep the whole piece alive.
+ */
+function isPlainKey(text: string, from: number, end: number): boolean {
+  if (end - from > SHORT_KEY) return false;
+  for (let i = from; i < end; i += 1) {
+    const code = text.charCodeAt(i);
+    if (code < Code.Space || code === Code.Backslash) return false;
+  }
+  return true;
 }
 
 /** Where a number or a word that starts at or before `from` ends; -1 when it goes on past the text. */
@@ -54,32 +92,33 @@ function scalarEnd(text: string, from: number): number {
   return -1;
 }
 
-/** What matters between texts inside a nested value; the rest (indentation, numbers, words) is JSON.parse's. */
-const STRUCTURE = /["[\]{}]/g;
-
 /**
  * The index just past the end of the value that starts at `from`, when it ends in this text
- * (-1 otherwise); what lies inside is JSON.parse's to check.
+ * (-1 otherwise); what lies inside is JSON.parse's to check: only brackets and braces are
+ * counted between texts, and the texts are passed over at once. When a list or an object does
+ * not end, `open` is left with the places of those within it, its own first, that are still open
+ * at the end of the text, in order.
  */
-function valueEnd(text: string, from: number): number {
+function valueEnd(text: string, from: number, open: number[]): number {
   const first = text.charCodeAt(from);
   if (first === Code.Quote) {
     const quote = closingQuote(text, from + 1);
     return quote < 0 ? -1 : quote + 1;
   }
   if (first !== Code.OpenList && first !== Code.OpenObject) return scalarEnd(text, from);
+  open.push(from);
   let depth = 1;
-  STRUCTURE.lastIndex = from + 1;
-  while (STRUCTURE.test(text)) {
-    const code = text.charCodeAt(STRUCTURE.lastIndex - 1);
+  for (let i = from + 1; i < text.length; i += 1) {
+    const code = text.charCodeAt(i);
     if (code === Code.Quote) {
-      const quote = closingQuote(text, STRUCTURE.lastIndex);
-      if (quote < 0) return -1;
-      STRUCTURE.lastIndex = quote + 1;
+      i = closingQuote(text, i + 1);
+      if (i < 0) return -1;
     } else if (code === Code.OpenList || code === Code.OpenObject) {
       depth += 1;
-    } else if (--depth === 0) {
-      return STRUCTURE.lastIndex;
+      open.push(i);
+    } else if (code === Code.CloseList || code === Code.CloseObject) {
+      open.pop();
+      if (--depth === 0) return i + 1;
     }
   }
   return -1;
@@ -121,15 +160,18 @@ const startsAValue = (code: number) =>
   code !== Code.Comma && code !== Code.CloseList && code !== Code.CloseObject && code !== Code.Colon;
 
 /**
- * Where a text's characters not yet decoded can be cut: before an escape that the piece cuts
- * off, else at their end. The characters never start inside an escape, so a run of backslashes
- * counted back from the last one is all there is to look at.
+ * Where a text's characters not yet decoded, from `start` on, can be cut: before an escape that
+ * the piece cuts off, else at their end. The characters never start inside an escape, so a run
+ * of backslashes counted back from the last one is all there is to look at.
  */
-function escapeBoundary(text: string): number {
-  const last = text.lastIndexOf('\\');
-  if (last < 0 || last < text.length - 6) return text.length;
+function escapeBoundary(text: string, start: number): number {
+  // An escape is at most six characters long: only a backslash among the last six may begin one that is cut off.
+  const floor = Math.max(start, text.length - 6);
+  let last = text.length - 1;
+  while (last >= floor && text.charCodeAt(last) !== Code.Backslash) last -= 1;
+  if (last < floor) return text.length;
   let first = last;
-  while (first > 0 && text.charCodeAt(first - 1) === Code.Backslash) first -= 1;
+  while (first > start && text.charCodeAt(first - 1) === Code.Backslash) first -= 1;
   // An even run ends on the second backslash of «\\».
   if ((last - first) % 2 === 1) return text.length;
   const length = text.charAt(last + 1) === 'u' ? 6 : 2;
@@ -151,9 +193,21 @@ export class BackupTextReader {
   private offset = 0;
   /** Whether this piece's records were wagered on (`wager`), once a piece. */
   private wagered = false;
+  /**
+   * The places of the lists and objects that go on past this piece, noted by the scan of the
+   * first record found to do so, and the first of them the reading has not passed yet. A record
+   * of a list that starts at one of them is known not to end: followed member by member, a record
+   * nested in its own first record costs no new scan to the end of the piece.
+   */
+  private stillOpen: number[] = [];
+  private stillOpenNext = 0;
+  /** Where `valueEnd` notes the open places of the record it follows. */
+  private openScratch: number[] = [];
 
   push(text: string): void {
     this.wagered = false;
+    this.stillOpen.length = 0;
+    this.stillOpenNext = 0;
     if (this.state === 'whole') {
       this.whole.push(text);
     } else {
@@ -252,8 +306,16 @@ export class BackupTextReader {
 
   private startCapture(text: string, i: number, what: Capture['what']): number {
     const isText = text.charCodeAt(i) === Code.Quote;
+    const end = isText ? closingQuote(text, i + 1) : -1;
+    if (end >= 0) {
+      const plain = what === 'key' && isPlainKey(text, i + 1, end);
+      this.took(what, plain ? text.slice(i + 1, end) : this.parsed(text.slice(i, end + 1), this.offset + i));
+      return end + 1;
+    }
     this.capture = { what, scalar: !isText, parts: [], decoded: '', pending: '', position: this.offset + i };
-    return isText ? this.continueText(this.capture, text, i + 1) : this.continueCapture(text, i);
+    if (!isText) return this.continueCapture(text, i);
+    this.textGoesOn(this.capture, text, i + 1);
+    return text.length;
   }
 
   private continueCapture(text: string, from: number): number {
@@ -271,38 +333,29 @@ export class BackupTextReader {
 
   /**
    * A text's characters, read piece by piece: a piece that holds no end of it is decoded at
-   * once, so a long text is never gathered whole. The end is the first quote, unless a
-   * backslash stands before it: then the piece's characters are first tried as text (a single
-   * native read when they hold only escapes), and only when they do not read is each quote
-   * looked at, once, up to the end.
+   * once, so a long text is never gathered whole. What the text holds up to its end is looked at
+   * twice, by the search for its end and by JSON.parse, however the file is cut.
    */
   private continueText(capture: Capture, text: string, from: number): number {
-    const body = capture.pending + text.slice(from);
-    const start = from - capture.pending.length;
-    let end = body.indexOf('"');
-    if (end > 0 && body.charCodeAt(end - 1) === Code.Backslash) {
-      const cut = escapeBoundary(body);
-      let chars: string | undefined;
-      try {
-        chars = JSON.parse(`"${body.slice(0, cut)}"`) as string;
-      } catch {
-        end = closingQuote(body, 0);
-      }
-      if (chars !== undefined) {
-        capture.decoded = this.longer(capture, chars);
-        capture.pending = body.slice(cut);
-        return text.length;
-      }
-    }
+    // An escape that the last piece cut off is read with the rest of it, at the start of this one.
+    const lead = capture.pending.length;
+    const body = lead > 0 ? capture.pending + text.slice(from) : text;
+    const start = lead > 0 ? 0 : from;
+    const end = closingQuote(body, start);
     if (end < 0) {
-      const cut = escapeBoundary(body);
-      capture.decoded = this.longer(capture, this.parsed(`"${body.slice(0, cut)}"`, capture.position) as string);
-      capture.pending = body.slice(cut);
+      this.textGoesOn(capture, body, start);
       return text.length;
     }
-    this.captured(capture, this.longer(capture, this.parsed(`"${body.slice(0, end + 1)}`, capture.position) as string));
+    this.captured(capture, this.longer(capture, this.parsed(`"${body.slice(start, end + 1)}`, capture.position) as string));
     // Only a fault puts the end inside what an earlier piece left, and the reading stops there.
-    return Math.max(from, start + end + 1);
+    return Math.max(from, from - start - lead + end + 1);
+  }
+
+  /** The characters of a text from `start` to the end of `body`, which holds no end of it, but an escape cut off there. */
+  private textGoesOn(capture: Capture, body: string, start: number): void {
+    const cut = escapeBoundary(body, start);
+    capture.decoded = this.longer(capture, this.parsed(`"${body.slice(start, cut)}"`, capture.position) as string);
+    capture.pending = body.slice(cut);
   }
 
   /** The text read so far, then `more`; a text longer than the engine's longest one is refused. */
@@ -317,7 +370,12 @@ export class BackupTextReader {
 
   private captured(capture: Capture, value: unknown): void {
     this.capture = undefined;
-    if (capture.what === 'key') {
+    this.took(capture.what, value);
+  }
+
+  /** A key or a value read whole: the key of the member that follows, or the value put in place. */
+  private took(what: Capture['what'], value: unknown): void {
+    if (what === 'key') {
       const frame = this.frames[this.frames.length - 1] as ObjectFrame;
       frame.key = value as string;
       frame.state = 'colon';
@@ -326,31 +384,44 @@ export class BackupTextReader {
     }
   }
 
-  private readObject(frame: ObjectFrame, text: string, i: number): number {
-    const code = text.charCodeAt(i);
-    if (isSpace(code)) return i + 1;
-    switch (frame.state) {
-      case 'first':
-      case 'key':
-        if (code === Code.CloseObject && frame.state === 'first') return this.close(i);
-        if (code !== Code.Quote) throw this.unexpected(text, i);
-        return this.startCapture(text, i, 'key');
-      case 'colon':
-        if (code !== Code.Colon) throw this.unexpected(text, i);
-        frame.state = 'value';
-        return i + 1;
-      case 'value':
-        if (!startsAValue(code)) throw this.unexpected(text, i);
-        frame.state = 'next';
-        return this.startValue(text, i);
-      case 'next':
-        if (code === Code.Comma) {
+  /** An object's members, up to the end of the piece or to a value that is an object or a list of its own. */
+  private readObject(frame: ObjectFrame, text: string, from: number): number {
+    const n = text.length;
+    let i = from;
+    while (i < n) {
+      const code = text.charCodeAt(i);
+      if (isSpace(code)) {
+        i += 1;
+        continue;
+      }
+      switch (frame.state) {
+        case 'first':
+        case 'key':
+          if (code === Code.CloseObject && frame.state === 'first') return this.close(i);
+          if (code !== Code.Quote) throw this.unexpected(text, i);
+          i = this.startCapture(text, i, 'key');
+          break;
+        case 'colon':
+          if (code !== Code.Colon) throw this.unexpected(text, i);
+          frame.state = 'value';
+          i += 1;
+          break;
+        case 'value':
+          if (!startsAValue(code)) throw this.unexpected(text, i);
+          frame.state = 'next';
+          i = this.startValue(text, i);
+          break;
+        case 'next':
+          if (code === Code.CloseObject) return this.close(i);
+          if (code !== Code.Comma) throw this.unexpected(text, i);
           frame.state = 'key';
-          return i + 1;
-        }
-        if (code === Code.CloseObject) return this.close(i);
-        throw this.unexpected(text, i);
+          i += 1;
+          break;
+      }
+      // A key or a value that goes on past the piece, or a value followed member by member, is read from there.
+      if (this.capture || this.frames[this.frames.length - 1] !== frame) return i;
     }
+    return n;
   }
 
   /**
@@ -388,7 +459,7 @@ export class BackupTextReader {
             continue;
           }
         }
-        const stop = valueEnd(text, i);
+        const stop = this.goesOnPastPiece(i) ? -1 : this.recordEnd(text, i);
         if (stop < 0) {
           this.flushRun(frame, text);
           return this.startValue(text, i);
@@ -429,6 +500,29 @@ export class BackupTextReader {
     }
     for (const record of records) frame.target.push(record);
     return comma;
+  }
+
+  /**
+   * Where the record at `i` ends in this piece (`valueEnd`), or -1; a list or an object that goes
+   * on past the piece leaves the places of those still open within it.
+   */
+  private recordEnd(text: string, i: number): number {
+    const open = this.openScratch;
+    open.length = 0;
+    const end = valueEnd(text, i, open);
+    if (end < 0 && open.length > 0) {
+      this.openScratch = this.stillOpen;
+      this.stillOpen = open;
+      this.stillOpenNext = 0;
+    }
+    return end;
+  }
+
+  /** Whether the record at `i` is one of those known to go on past this piece; `i` only grows within a piece. */
+  private goesOnPastPiece(i: number): boolean {
+    const open = this.stillOpen;
+    while (this.stillOpenNext < open.length && open[this.stillOpenNext] < i) this.stillOpenNext += 1;
+    return open[this.stillOpenNext] === i;
   }
 
   /** Hands the run's records to JSON.parse. */
