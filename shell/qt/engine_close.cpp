@@ -38,8 +38,10 @@ void waitForEngineClose(const std::filesystem::path& profileDir, const std::func
   loop.exec();
 }
 
-void waitForEarlierRun(const std::filesystem::path& profileDir, const std::function<bool()>& stop) {
+void waitForEarlierRun(const std::filesystem::path& profileDir, const std::function<bool()>& stop,
+                       const std::function<void()>& waiting) {
   if (!storesHeldElsewhere(profileDir)) return;
+  waiting();
   const EngineCloseWait wait;
   QEventLoop loop;
   QTimer timer;

@@ -13,7 +13,9 @@ void waitForEngineClose(const std::filesystem::path& profileDir, const std::func
 
 // Before this process's engine opens the profile: runs the event loop while a run of the
 // program that is still closing holds one of its stores (its engine would refuse this one the
-// store), at most as long as that close may last, or until `stop` answers true.
-void waitForEarlierRun(const std::filesystem::path& profileDir, const std::function<bool()>& stop);
+// store), at most as long as that close may last, or until `stop` answers true. `waiting` is
+// called once when it does wait, before the event loop runs.
+void waitForEarlierRun(const std::filesystem::path& profileDir, const std::function<bool()>& stop,
+                       const std::function<void()>& waiting);
 
 }  // namespace velorane

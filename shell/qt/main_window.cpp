@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +27,7 @@
 #include "french_locale.hpp"
 #include "host_bridge.hpp"
 #include "page_scripts.hpp"
+#include "waiting_panel.hpp"
 
 namespace velorane {
 
@@ -164,10 +166,70 @@ void MainWindowStack::reloadAfterCrash(const QUrl& startPage, AnswerPickup* pick
   });
 }
 
-std::optional<std::string> MainWindowStack::create(
+void MainWindowStack::showWindow(const WindowSettings& settings) {
+  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+  if (!settings.decorations) flags |= Qt::FramelessWindowHint;
+  window_ = std::make_unique<QWidget>(nullptr, flags);
+  window_->setWindowTitle(settings.title);
+  if (!settings.icon.isNull()) window_->setWindowIcon(QIcon(QPixmap::fromImage(settings.icon)));
+  window_->resize(settings.size);
+  window_->setMinimumSize(settings.minimumSize);
+  if (!settings.maximumSize.isEmpty()) window_->setMaximumSize(settings.maximumSize);
+  if (!settings.resizable) window_->setFixedSize(settings.size);
+
+  auto* layout = new QVBoxLayout(window_.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  // The view's page draws as a render-to-texture child, which a window made without one gets
+  // only by being made again (another system window: a flicker, the focus lost). When the page
+  // comes later than the window, a child of that kind is there from the start.
+  textureChild_ = new QQuickWidget(window_.get());
+  textureChild_->hide();
+
+  guard_ = std::make_unique<WindowInputGuard>(window_.get(), settings);
+  qApp->installEventFilter(guard_.get());
+
+  if (settings.center) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      window_->move(area.x() + (area.width() - settings.size.width()) / 2,
+                    area.y() + (area.height() - settings.size.height()) / 2);
+    }
+  }
+  if (settings.visible) {
+    if (settings.maximized) {
+      window_->showMaximized();
+    } else {
+      window_->showNormal();
+    }
+    if (settings.focus) {
+      window_->raise();
+      window_->activateWindow();
+    }
+  }
+}
+
+void MainWindowStack::showWaitingLine(const QString& line, const QString& detail) {
+  if (!window_ || waiting_) return;
+  waiting_ = new WaitingPanel(window_->windowTitle(), line, detail, window_.get());
+  window_->layout()->addWidget(waiting_);
+  waiting_->show();
+}
+
+void MainWindowStack::bringToFront() {
+  if (!window_) return;
+  if (window_->isMinimized()) window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+std::optional<std::string> MainWindowStack::openPage(
     const WindowSettings& settings, AssetSchemeHandler& scheme, const HostInterface& hostInterface,
     const std::vector<std::string>& serviceScripts, AnswerPickup* pickup,
     const std::function<std::unique_ptr<HostBridge>(QWebEnginePage*)>& makeBridge) {
+  if (!window_) return std::string("no main window");
   if (settings.incognito) {
     profile_ = std::make_unique<QWebEngineProfile>();
   } else {
@@ -198,47 +260,15 @@ std::optional<std::string> MainWindowStack::create(
                      if (status != QWebEnginePage::NormalTerminationStatus) reloadAfterCrash(startPage, pickup);
                    });
 
-  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
-  if (!settings.decorations) flags |= Qt::FramelessWindowHint;
-  window_ = std::make_unique<QWidget>(nullptr, flags);
-  window_->setWindowTitle(settings.title);
-  if (!settings.icon.isNull()) window_->setWindowIcon(QIcon(QPixmap::fromImage(settings.icon)));
-  window_->resize(settings.size);
-  window_->setMinimumSize(settings.minimumSize);
-  if (!settings.maximumSize.isEmpty()) window_->setMaximumSize(settings.maximumSize);
-  if (!settings.resizable) window_->setFixedSize(settings.size);
-
-  auto* layout = new QVBoxLayout(window_.get());
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* view = new QWebEngineView(window_.get());
-  view->setPage(page_.get());
-  layout->addWidget(view);
-
-  guard_ = std::make_unique<WindowInputGuard>(window_.get(), settings);
-  qApp->installEventFilter(guard_.get());
-
-  if (settings.center) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
-      window_->move(area.x() + (area.width() - settings.size.width()) / 2,
-                    area.y() + (area.height() - settings.size.height()) / 2);
-    }
-  }
+  view_ = new QWebEngineView(window_.get());
+  view_->setPage(page_.get());
+  delete waiting_.data();
+  window_->layout()->addWidget(view_);
+  view_->show();
   page_->load(settings.startPage);
-  if (settings.visible) {
-    if (settings.maximized) {
-      window_->showMaximized();
-    } else {
-      window_->showNormal();
-    }
-    if (settings.focus) {
-      window_->raise();
-      window_->activateWindow();
-      view->setFocus(Qt::ActiveWindowFocusReason);
-    }
-  }
+  // The view's own child of that kind is there now.
+  delete textureChild_.data();
+  if (settings.visible && settings.focus) view_->setFocus(Qt::ActiveWindowFocusReason);
   return std::nullopt;
 }
 

@@ -74,13 +74,22 @@ class MainWindowStack {
   MainWindowStack(const MainWindowStack&) = delete;
   MainWindowStack& operator=(const MainWindowStack&) = delete;
 
-  // nullopt when created, else the error for "Failed to setup app".
-  // The bridge factory receives the page so that calls are checked against its address.
-  std::optional<std::string> create(const WindowSettings& settings, AssetSchemeHandler& scheme,
-                                    const HostInterface& hostInterface,
-                                    const std::vector<std::string>& serviceScripts, AnswerPickup* pickup,
-                                    const std::function<std::unique_ptr<HostBridge>(QWebEnginePage*)>& makeBridge);
+  // The window, shown and given the focus as the settings say, without its page yet: at once
+  // at start, whatever the page has to wait for.
+  void showWindow(const WindowSettings& settings);
+  // Until the page comes: the window says why it is not there yet, and what comes next.
+  void showWaitingLine(const QString& line, const QString& detail);
+  // The profile, the page and its view, in the window that showWindow made. nullopt when
+  // created, else the error for "Failed to setup app". The bridge factory receives the page so
+  // that calls are checked against its address.
+  std::optional<std::string> openPage(const WindowSettings& settings, AssetSchemeHandler& scheme,
+                                      const HostInterface& hostInterface,
+                                      const std::vector<std::string>& serviceScripts, AnswerPickup* pickup,
+                                      const std::function<std::unique_ptr<HostBridge>(QWebEnginePage*)>& makeBridge);
   QWidget* window() const { return window_.get(); }
+  bool hasProfile() const { return profile_ != nullptr; }
+  // A later start asked for the window: restored if minimised, raised and given the focus.
+  void bringToFront();
   // The window, its view and page, the channel and the bridge; the profile stays.
   void closePage();
   // Everything, the profile last.
@@ -97,7 +106,10 @@ class MainWindowStack {
   std::unique_ptr<HostBridge> bridge_;
   std::unique_ptr<QWebChannel> channel_;
   std::unique_ptr<QWebEnginePage> page_;
-  std::unique_ptr<QWidget> window_;  // holds the view
+  std::unique_ptr<QWidget> window_;  // holds the view, or the waiting line before it
+  QPointer<QWebEngineView> view_;  // in the window
+  QPointer<QWidget> waiting_;
+  QPointer<QWidget> textureChild_;
   std::unique_ptr<WindowInputGuard> guard_;
   qint64 lastCrashReload_ = 0;  // ms since the epoch
 };

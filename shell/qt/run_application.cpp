@@ -30,6 +30,7 @@
 #include "main_window.hpp"
 #include "opener_service.hpp"
 #include "page_scripts.hpp"
+#include "profile_instance.hpp"
 #include "router.hpp"
 #include "shell_context.hpp"
 #include "startup_report.hpp"
@@ -133,6 +134,10 @@ ShellContext buildContextOnItsThread(AssetSet assets) {
   return std::move(*context);
 }
 
+// The window's line while an earlier run lets the stores go.
+const QString kPreviousSessionClosing = QStringLiteral("La session précédente se termine…");
+const QString kShopOpensSoon = QStringLiteral("La boutique s’ouvre dans un instant.");
+
 const char* const kDialogScript = "dialog-alert.js";
 const char* const kDragScript = "drag-region.js";
 const char* const kLinkScript = "link-opener.js";
@@ -177,11 +182,19 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   QCoreApplication::setApplicationVersion(QString::fromStdString(context.config.version));
   const TerminationSignals terminationSignals;
 
+  // One running program per profile: the engine cannot share the profile's stores with another
+  // process, so a start that finds the shop already open brings its window to the front and ends.
+  const AppDirs dirs = systemAppDirs(context.config.identifier);
+  ProfileInstance instance(webViewProfileDir(dirs));
+  if (instance.start() == ProfileInstance::Start::HandedOver) return 0;
+  if (instance.start() == ProfileInstance::Start::NoAnswer) {
+    VELORANE_FAIL_STARTUP(buildFailureReport("the program already running on this profile does not answer"));
+  }
+
   builder.registerService(std::make_unique<WindowService>(links, scriptOrEmpty(kDragScript)));
   builder.registerService(std::make_unique<AppService>(context.package.name, context.config.version,
                                                        context.config.identifier));
 
-  const AppDirs dirs = systemAppDirs(context.config.identifier);
   builder.registerService(std::make_unique<WebviewService>(webViewProfileDir(dirs)));
   FileScope fileScope(dirs);
   fileScopeSlot.bind(&fileScope);
@@ -208,7 +221,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   MainWindowStack mainWindow;
 
   // 9.-10. At the loop's first turn: every window of the configuration marked for
-  // creation, with its web view on the start page.
+  // creation, shown at once, then its web view on the start page.
   QTimer::singleShot(0, &app, [&] {
     VELORANE_STARTUP_STEP(StartupStep::CreatingWindow);
     // Once, before the first profile on disk: the engine's store locks belong to this process,
@@ -217,23 +230,38 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
     for (const WindowConfig& w : context.config.windows) {
       if (!w.create) continue;
       if (w.label != "main") VELORANE_FAIL_STARTUP(setupFailureReport("unknown window label " + w.label));
+      const WindowSettings settings = settingsOf(w, context, dirs);
+      mainWindow.showWindow(settings);
+      links->mainWindow = mainWindow.window();
       if (!w.incognito && !storesSettled) {
-        waitForEarlierRun(webViewProfileDir(dirs), [&terminationSignals] { return terminationSignals.received(); });
+        // A run still closing holds the stores: the window says so until they are free. Closing
+        // it meanwhile ends the start.
+        const auto stop = [&] {
+          return terminationSignals.received() || (settings.visible && !mainWindow.window()->isVisible());
+        };
+        waitForEarlierRun(webViewProfileDir(dirs), stop, [&] { mainWindow.showWaitingLine(kPreviousSessionClosing, kShopOpensSoon); });
+        if (stop()) {
+          enterStartupStep(StartupStep::Running);
+          return;
+        }
         settleRecordStores(webViewProfileDir(dirs));
         storesSettled = true;
       }
-      const std::optional<std::string> failed = mainWindow.create(
-          settingsOf(w, context, dirs), scheme, *hostInterface, serviceScripts, &pickup, [&](QWebEnginePage* page) {
+      const std::optional<std::string> failed = mainWindow.openPage(
+          settings, scheme, *hostInterface, serviceScripts, &pickup, [&](QWebEnginePage* page) {
             return std::make_unique<HostBridge>(router, builder.services(), page, &pickup);
           });
       if (failed) VELORANE_FAIL_STARTUP(setupFailureReport(*failed));
-      links->mainWindow = mainWindow.window();
     }
     enterStartupStep(StartupStep::Running);
   });
+  instance.onShowRequested([&mainWindow] { mainWindow.bringToFront(); });
 
   // 11. Until the main window has closed.
   const int code = app.exec();
+  // The window is gone: a start from now on runs the shop, and waits with its window shown for
+  // what follows here (the engine's close-time work) to let the stores go.
+  instance.release();
   // Answers still being computed would post to a bridge that is about to go. A read that
   // waits for its share of the budget would wait for answers no one will take: it stops.
   answerBudget.close();
@@ -243,7 +271,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   // A window the shop closed: the page goes first, and the profile waits while the engine does
   // its close-time work on the stores (engine_close.hpp). A close the system asked for is quick.
   mainWindow.closePage();
-  if (!terminationSignals.received()) {
+  if (!terminationSignals.received() && mainWindow.hasProfile()) {
     waitForEngineClose(webViewProfileDir(dirs), [&terminationSignals] { return terminationSignals.received(); });
   }
   mainWindow.shutDown();

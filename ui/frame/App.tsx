@@ -1,12 +1,13 @@
 import { useEffect, useRef, useState } from 'react';
 import { motion, type TargetAndTransition } from 'motion/react';
-import type { TabId } from '../store';
+import { useStoreOpening, type TabId } from '../store';
 import { BottomNav } from './BottomNav';
 import { FrameFooter } from './FrameFooter';
 import { FrameHeader } from './FrameHeader';
 import { OVERDUE_RECHECK_INTERVAL_MS } from './navTabs';
 import { OverdueDebtAlerts } from './overdueSlot';
 import { SCREENS } from './screens';
+import { StoreUnavailable } from './StoreUnavailable';
 import { TitleBar } from './TitleBar';
 
 const SCREEN_TRANSITION = { duration: 0.2, ease: 'easeOut' } as const;
@@ -22,6 +23,7 @@ export function App() {
   const [activeTab, setActiveTab] = useState<TabId>('dashboard');
   const [minuteCounter, setMinuteCounter] = useState(0);
   const [panelSlot, setPanelSlot] = useState<HTMLDivElement | null>(null);
+  const storeOpening = useStoreOpening();
 
   useEffect(() => {
     const timer = window.setInterval(() => setMinuteCounter((n) => n + 1), OVERDUE_RECHECK_INTERVAL_MS);
@@ -41,6 +43,16 @@ export function App() {
   const onScreenAnimationEnd = (target: TargetAndTransition | string | string[]) => {
     if (typeof target === 'object' && !Array.isArray(target) && target.opacity === 0 && wanted.current !== screenTab) setScreenTab(wanted.current);
   };
+
+  // A store that cannot be opened would show as an empty shop: a message stands in its place.
+  if (storeOpening === 'failed') {
+    return (
+      <>
+        <TitleBar />
+        <StoreUnavailable />
+      </>
+    );
+  }
 
   return (
     <>

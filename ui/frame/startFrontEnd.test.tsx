@@ -4,9 +4,14 @@ import { setStoreFlush, writeTransaction, type ShopDatabase } from '../store';
 import { freshDatabase } from '../store/testing';
 import { startFrontEnd } from './startFrontEnd';
 
-// The start alone is under test: the screens and the tables' preload are not.
+// The start alone is under test: the screens, the tables' preload and the opening of the shared
+// database are not.
 vi.mock('./App', () => ({ App: () => null }));
-vi.mock('../store', async (actual) => ({ ...(await actual<typeof import('../store')>()), preloadTables: vi.fn() }));
+vi.mock('../store', async (actual) => ({
+  ...(await actual<typeof import('../store')>()),
+  preloadTables: vi.fn(),
+  watchStoreOpening: vi.fn(),
+}));
 
 const FLUSH = 'plugin:webview|flush_store';
 let database: ShopDatabase | undefined;

@@ -2,7 +2,7 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { installBridge } from '../bridge/brivantoApp';
 import { installStoreFlush } from '../bridge/storeFlush';
-import { APP_TITLE, preloadTables } from '../store';
+import { APP_TITLE, preloadTables, watchStoreOpening } from '../store';
 import { App } from './App';
 
 /** Runs once when the interface's script loads. */
@@ -11,6 +11,8 @@ export function startFrontEnd(): void {
   // Before the first render, so the title bar is there from the first frame in the shell.
   installBridge();
   installStoreFlush();
+  // A store that cannot be opened is told to the frame as soon as it is known.
+  watchStoreOpening();
   const container = document.getElementById('root');
   if (!container) throw new Error('élément #root absent de la page');
   createRoot(container).render(

@@ -9,6 +9,9 @@ describe('storeFailureText', () => {
     ['a closed database', new Dexie.DatabaseClosedError('Database has been closed'), /base de données est fermée/],
     ['a connection that is closing', new DOMException('The database connection is closing.', 'InvalidStateError'), /fermée/],
     ['a database replaced elsewhere', new Dexie.VersionChangeError('Database version changed by other database connection'), /remplacée ou supprimée/],
+    ['a database closed by the page itself', new Dexie.DatabaseClosedError(new Dexie.DatabaseClosedError()), /base de données est fermée/],
+    ['a store the engine could not open', new Dexie.OpenFailedError(new DOMException('Internal error opening backing store for indexedDB.open.', 'UnknownError')), /n'ont pas pu être ouvertes/],
+    ['a call made after that failed open', new Dexie.DatabaseClosedError(new DOMException('Internal error opening backing store for indexedDB.open.', 'UnknownError')), /n'ont pas pu être ouvertes/],
   ])('gives French words for %s', (_case, error, words) => {
     expect(storeFailureText(error)).toMatch(words);
   });

@@ -6,5 +6,6 @@ export * from './formatters';
 export * from './transaction';
 export * from './records';
 export * from './failures';
+export * from './opening';
 export * from './money';
 export * from './reads';

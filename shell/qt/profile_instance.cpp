@@ -1,0 +1,144 @@
+#include "profile_instance.hpp"
+
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "instance_election.hpp"
+
+namespace velorane {
+
+namespace {
+
+constexpr int kConnectMs = 500;
+// A running program answers at its event loop's next turn; one that has not within this time
+// is busy (a step of its start, a long write) and finds the request when it is done.
+constexpr int kAnswerMs = 1500;
+// A connection that has not made its request by then is dropped.
+constexpr int kRequestMs = 2000;
+constexpr qint64 kLongestLine = 64;
+
+QString toQString(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
+
+LockAttempt takeLock(QLockFile& lock) {
+  if (lock.tryLock(0)) return LockAttempt::Taken;
+  return lock.error() == QLockFile::LockFailedError ? LockAttempt::HeldElsewhere : LockAttempt::Unavailable;
+}
+
+HandoverAttempt askToShow(const QString& serverName) {
+  QLocalSocket socket;
+  socket.connectToServer(serverName);
+  if (!socket.waitForConnected(kConnectMs)) return HandoverAttempt::Refused;
+  socket.write(kShowRequest);
+  socket.flush();
+  QElapsedTimer clock;
+  clock.start();
+  while (!socket.canReadLine()) {
+    const qint64 left = kAnswerMs - clock.elapsed();
+    const bool connected = socket.state() == QLocalSocket::ConnectedState;
+    if (!connected) return HandoverAttempt::Refused;
+    if (left <= 0) return HandoverAttempt::Delivered;
+    if (socket.bytesToWrite() > 0) {
+      socket.waitForBytesWritten(int(left));
+    } else if (!socket.waitForReadyRead(int(left)) && !socket.canReadLine()) {
+      // Dropped unanswered (a program on its way out), or no answer yet from a busy one.
+      return socket.state() == QLocalSocket::ConnectedState ? HandoverAttempt::Delivered : HandoverAttempt::Refused;
+    }
+  }
+  return socket.readLine(kLongestLine) == QByteArray(kShownAnswer) ? HandoverAttempt::Answered : HandoverAttempt::Refused;
+}
+
+}  // namespace
+
+ProfileInstance::ProfileInstance(const std::filesystem::path& profileDir, QObject* parent)
+    : QObject(parent), serverName_(QString::fromStdString(instanceServerName(profileDir))) {
+  // The lock lives in the profile; a folder that cannot be made leaves the lock unavailable, and
+  // the window's creation then reports the folder.
+  QDir().mkpath(toQString(profileDir));
+  lock_ = std::make_unique<QLockFile>(toQString(instanceLockFile(profileDir)));
+  // Only a dead process's lock is taken over, never a live one's however old.
+  lock_->setStaleLockTime(0);
+
+  QElapsedTimer clock;
+  clock.start();
+  ElectionSteps steps;
+  steps.takeLock = [this] { return takeLock(*lock_); };
+  steps.handOver = [this] {
+    qint64 pid = 0;
+    QString host, application;
+    if (lock_->getLockInfo(&pid, &host, &application)) allowForegroundWindowOf(pid);
+    return askToShow(serverName_);
+  };
+  steps.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+  steps.elapsedMs = [&clock] { return std::int64_t(clock.elapsed()); };
+
+  switch (electInstance(steps)) {
+    case Election::Elected:
+      listen();
+      break;
+    case Election::ElectedWithoutLock:
+      std::fprintf(stderr, "velorane: the profile's lock cannot be made (%s): a second start would not be turned away\n",
+                   qPrintable(QDir::toNativeSeparators(lock_->fileName())));
+      std::fflush(stderr);
+      break;
+    case Election::HandedOver:
+      start_ = Start::HandedOver;
+      break;
+    case Election::NoAnswer:
+      start_ = Start::NoAnswer;
+      break;
+  }
+}
+
+ProfileInstance::~ProfileInstance() { release(); }
+
+void ProfileInstance::release() {
+  server_.reset();
+  if (lock_ && lock_->isLocked()) lock_->unlock();
+}
+
+void ProfileInstance::listen() {
+  server_ = std::make_unique<QLocalServer>();
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // A socket left by a run that was killed belongs to no one: this start holds the lock.
+  QLocalServer::removeServer(serverName_);
+  if (!server_->listen(serverName_)) {
+    std::fprintf(stderr, "velorane: later starts cannot reach this one (%s): %s\n", qPrintable(serverName_),
+                 qPrintable(server_->errorString()));
+    std::fflush(stderr);
+    server_.reset();
+    return;
+  }
+  QObject::connect(server_.get(), &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) serve(socket);
+  });
+}
+
+void ProfileInstance::serve(QLocalSocket* socket) {
+  QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+  QTimer::singleShot(kRequestMs, socket, [socket] { socket->abort(); });
+  const auto answer = [this, socket] {
+    if (!socket->canReadLine()) {
+      if (socket->bytesAvailable() > kLongestLine) socket->abort();
+      return;
+    }
+    if (socket->readLine(kLongestLine) != QByteArray(kShowRequest)) {
+      socket->abort();
+      return;
+    }
+    if (show_) show_();
+    socket->write(kShownAnswer);
+    socket->disconnectFromServer();
+  };
+  QObject::connect(socket, &QLocalSocket::readyRead, socket, answer);
+  if (socket->bytesAvailable() > 0) answer();
+}
+
+}  // namespace velorane
