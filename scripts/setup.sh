@@ -10,6 +10,8 @@ PACKAGES=(
   libbrotli-dev libssl-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool chromium poppler-utils imagemagick fonts-dejavu-core strace
   binutils-mingw-w64-x86-64 nodejs npm
+  # The core's Windows halves: cross-built (GoogleTest from its sources) and run under Wine.
+  g++-mingw-w64-x86-64-posix googletest wine64 wine
 )
 
 missing=()

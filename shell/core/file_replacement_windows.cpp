@@ -21,14 +21,45 @@ void deleteByHandle(HANDLE h) {
   SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
+// Renames the opened file to `name` inside the opened folder, replacing what is there. The native
+// call takes the new name relative to the folder's handle; the Win32 SetFileInformationByHandle
+// first turns every name into a full path below the process's current folder, which then no
+// longer names the handle (the rename fails, "The parameter is incorrect"). On failure the
+// thread's last error says why.
 bool renameInFolder(HANDLE file, HANDLE folder, const std::wstring& name) {
+  struct IoStatus {
+    union {
+      LONG status;
+      void* pointer;
+    };
+    ULONG_PTR information;
+  };
+  using SetInformation = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  using StatusToError = ULONG(NTAPI*)(LONG);
+  constexpr int kFileRenameInformation = 10;
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const auto setInformation = ntdll == nullptr ? nullptr
+      : reinterpret_cast<SetInformation>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")));
+  const auto statusToError = ntdll == nullptr ? nullptr
+      : reinterpret_cast<StatusToError>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+  if (setInformation == nullptr || statusToError == nullptr) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return false;
+  }
+  // The same layout as the native FILE_RENAME_INFORMATION; the buffer's zeros end the name.
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   info->ReplaceIfExists = TRUE;
   info->RootDirectory = folder;
   info->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
   std::copy(name.begin(), name.end(), info->FileName);
-  return SetFileInformationByHandle(file, FileRenameInfo, info, DWORD(buffer.size())) != 0;
+  IoStatus io{};
+  const LONG status = setInformation(file, &io, info, ULONG(buffer.size()), kFileRenameInformation);
+  if (status < 0) {
+    SetLastError(statusToError(status));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -40,14 +40,19 @@ LeftoverSweep removeLeftoverTemporaries(const std::vector<fs::path>& folders, co
       }
       const fs::directory_entry& entry = *it;
       std::error_code kindError;
-      if (entry.is_directory(kindError) && !entry.is_symlink(kindError)) {
+      // A linked folder, or a junction, is not entered: what it leads to is not ours to sweep.
+      if (isLinkOrReparsePoint(entry.path())) {
+        if (entry.is_directory(kindError)) it.disable_recursion_pending();
+        continue;
+      }
+      if (entry.is_directory(kindError)) {
         if (std::any_of(skipped.begin(), skipped.end(), [&entry](const fs::path& s) { return sameFolder(s, entry.path()); })) {
           it.disable_recursion_pending();
         }
         continue;
       }
       if (!isTemporaryName(entry.path().filename().string())) continue;
-      if (entry.is_symlink(kindError) || !entry.is_regular_file(kindError)) continue;
+      if (!entry.is_regular_file(kindError)) continue;
       std::error_code timeError;
       const auto written = entry.last_write_time(timeError);
       if (timeError || written > latest) continue;

@@ -99,6 +99,10 @@ std::optional<FileError> makeHardLink(const std::filesystem::path& existing, con
 bool tryLockWholeFile(NativeFile file);
 void unlockWholeFile(NativeFile file);
 
+// Whether path is a link or, on Windows, any other reparse point (a junction): the C++ library
+// does not tell every kind apart there. The path itself, not what it leads to.
+bool isLinkOrReparsePoint(const std::filesystem::path& path);
+
 // The answer of an operation that met a link where the checked path had a folder or file.
 inline constexpr const char* kLinkOnPath = "a link replaced part of the path";
 

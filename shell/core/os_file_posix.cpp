@@ -62,6 +62,11 @@ OsFile openToFlush(const std::filesystem::path& path, bool folder, FileError& er
   return file;
 }
 
+bool isLinkOrReparsePoint(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
 std::optional<FileError> flushToDisk(NativeFile file, bool folder) {
   // A file's own data is enough for a log the engine appends to (its size is part of that data);
   // a folder's entries need the full sync.

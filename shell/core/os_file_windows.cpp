@@ -70,6 +70,11 @@ OsFile openToFlush(const std::filesystem::path& path, bool folder, FileError& er
   return file;
 }
 
+bool isLinkOrReparsePoint(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 std::optional<FileError> flushToDisk(NativeFile file, bool folder) {
   // NTFS journals a folder's entries itself; a folder handle has nothing to flush.
   if (folder) return std::nullopt;

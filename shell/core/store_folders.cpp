@@ -27,7 +27,9 @@ std::vector<fs::path> storeFolders(const fs::path& profileDir) {
   std::error_code error;
   for (fs::directory_iterator it(profileDir / "IndexedDB", error), end; !error && it != end; it.increment(error)) {
     std::error_code kindError;
-    if (endsWith(it->path().filename().string(), ".leveldb") && fs::is_directory(fs::symlink_status(it->path(), kindError))) {
+    // A link (or, on Windows, a junction) in a store's place does not lead to one of the engine's.
+    if (endsWith(it->path().filename().string(), ".leveldb") && !isLinkOrReparsePoint(it->path()) &&
+        fs::is_directory(fs::symlink_status(it->path(), kindError))) {
       stores.push_back(it->path());
     }
   }

@@ -10,6 +10,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <process.h>
+#include <climits>
 #else
 #include <pthread.h>
 #include <unistd.h>
@@ -52,6 +53,9 @@ unsigned __stdcall trampoline(void* arg) {
 }
 
 std::optional<std::string> startAndJoin(ThreadJob& job, std::size_t stackBytes) {
+  // The system takes the size in 32 bits: a larger one, cut short, would start the thread with
+  // another stack than asked.
+  if (stackBytes > UINT_MAX) return std::string(std::strerror(EINVAL));
   uintptr_t handle = _beginthreadex(nullptr, static_cast<unsigned>(stackBytes), &trampoline, &job,
                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (handle == 0) {

@@ -9,10 +9,17 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#endif
 
 #include "context/file_scope.hpp"
 #include "context/shell_context.hpp"
@@ -29,6 +36,27 @@ using Clock = std::chrono::steady_clock;
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+#ifdef _WIN32
+
+// What is not a file on the disk is refused when it is opened, without waiting on it: a named
+// pipe whose server waits for a client, and the devices every folder holds a name for.
+TEST(FileIo, APipeOrADeviceIsRefusedAtOnce) {
+  test::TempDir tmp;
+  const std::wstring pipeName = L"\\\\.\\pipe\\velorane-test-" + std::to_wstring(GetCurrentProcessId());
+  OsFile server(CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                 nullptr));
+  ASSERT_TRUE(server) << systemError().message;
+  for (const fs::path& path : {fs::path(pipeName), tmp / "NUL", tmp / "CON"}) {
+    const auto started = Clock::now();
+    OpenedFile opened = openRegularFile(path);
+    EXPECT_FALSE(opened.file) << path;
+    EXPECT_FALSE(opened.error.message.empty()) << path;
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(1)) << path;
+  }
+}
+
+#else
+
 TEST(FileIo, ANamedPipeIsRefusedAtOnce) {
   test::TempDir tmp;
   const fs::path fifo = tmp / "pipe";
@@ -41,14 +69,10 @@ TEST(FileIo, ANamedPipeIsRefusedAtOnce) {
   EXPECT_TRUE(checkPresence(fifo).exists);
 }
 
-TEST(FileIo, ALinkAnywhereOnThePathStopsTheOperation) {
-  test::TempDir tmp;
-  fs::create_directories(tmp / "real");
-  fs::create_directories(tmp / "outside");
-  test::writeText(tmp / "outside/secret.txt", "secret");
-  fs::create_directory_symlink(tmp / "outside", tmp / "real/swapped");
-  fs::create_symlink(tmp / "outside/secret.txt", tmp / "real/file-link");
+#endif
 
+// `swapped` leads to the folder "outside" beside `real`, and real/file-link to the file in it.
+void expectEveryOperationStopsAtTheLinks(const test::TempDir& tmp) {
   OpenedFile viaFolder = openRegularFile(tmp / "real/swapped/secret.txt");
   EXPECT_FALSE(viaFolder.file);
   EXPECT_TRUE(viaFolder.error.linkOnPath);
@@ -66,16 +90,157 @@ TEST(FileIo, ALinkAnywhereOnThePathStopsTheOperation) {
   // Writing over a link replaces the link itself, never its target.
   ASSERT_EQ(writeFileAtomically(tmp / "real/file-link", bytesOf("new").data(), 3), std::nullopt);
   EXPECT_EQ(test::readText(tmp / "outside/secret.txt"), "secret");
+  EXPECT_EQ(test::readText(tmp / "real/file-link"), "new");
   EXPECT_FALSE(fs::is_symlink(tmp / "real/file-link"));
 }
 
+TEST(FileIo, ALinkAnywhereOnThePathStopsTheOperation) {
+  test::TempDir tmp;
+  fs::create_directories(tmp / "real");
+  fs::create_directories(tmp / "outside");
+  test::writeText(tmp / "outside/secret.txt", "secret");
+  VELORANE_LINK_OR_SKIP(tmp / "outside", tmp / "real/swapped");
+  VELORANE_LINK_OR_SKIP(tmp / "outside/secret.txt", tmp / "real/file-link");
+  expectEveryOperationStopsAtTheLinks(tmp);
+}
+
+#ifdef _WIN32
+// A junction is a reparse point of its own kind, which needs no privilege to make.
+TEST(FileIo, AJunctionOnThePathStopsTheOperation) {
+  test::TempDir tmp;
+  fs::create_directories(tmp / "real");
+  fs::create_directories(tmp / "outside");
+  test::writeText(tmp / "outside/secret.txt", "secret");
+  if (const std::optional<std::string> whyNot = test::makeJunction(tmp / "outside", tmp / "real/swapped")) {
+    GTEST_SKIP() << (test::runningUnderWine() ? "Wine makes no junction: " : "no junction made: ") << *whyNot;
+  }
+  VELORANE_LINK_OR_SKIP(tmp / "outside/secret.txt", tmp / "real/file-link");
+  expectEveryOperationStopsAtTheLinks(tmp);
+}
+#endif
+
 TEST(FileIo, OnlyAbsoluteNormalisedPathsAreWalked) {
-  for (const char* path : {"relative.txt", "/tmp/../etc/passwd", "/tmp/./x"}) {
+  test::TempDir tmp;
+  fs::create_directories(tmp / "a");
+  test::writeText(tmp / "x", "x");
+  const std::string base = tmp.path().string();
+  for (const std::string& path : {std::string("relative.txt"), base + "/a/../x", base + "/./x"}) {
     EXPECT_FALSE(openRegularFile(path).file) << path;
     EXPECT_TRUE(writeFileAtomically(path, nullptr, 0)) << path;
   }
+  EXPECT_EQ(test::readText(tmp / "x"), "x");
+#ifndef _WIN32
+  for (const char* path : {"/tmp/../etc/passwd", "/tmp/./x"}) {
+    EXPECT_FALSE(openRegularFile(path).file) << path;
+    EXPECT_TRUE(writeFileAtomically(path, nullptr, 0)) << path;
+  }
+#endif
 }
 
+#ifdef _WIN32
+// Puts a link to another folder in the folder's place and the folder back, as fast as the host
+// can (Windows has no swap of two names in one step: between the two the name is missing),
+// while the file service reads and writes through the folder. Nothing may come from or go to
+// the other folder, and no temporary file may be left on either side.
+TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
+  test::TempDir tmp;
+  const AppDirs dirs = test::appDirsUnder(tmp.path());
+  FileScope scope(dirs);
+  FsService service(scope);
+  const fs::path inside = dirs.appData / "swap";
+  const fs::path parked = dirs.appData / "parked";
+  const fs::path outside = tmp / "outside";
+  fs::create_directories(inside);
+  fs::create_directories(outside);
+  test::writeText(inside / "f.txt", "inside");
+  test::writeText(outside / "f.txt", "outside");
+  // Windows holds a folder in which a file is being made against being moved: the swap then waits.
+  // Wine does not (the host's rename ignores Windows' sharing), so a folder moves there while a
+  // write is under way in it. What must hold whatever moves it is checked there too: nothing comes
+  // from or goes to the other folder. An operation cut short by the move may fail, and a write's
+  // temporary file, which Wine removes by its old name, may stay in the real folder: Windows
+  // allows neither.
+  const bool wine = test::runningUnderWine();
+  std::atomic<bool> stop{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper;
+  if (wine) {
+    const std::optional<std::string> in = test::hostPathOf(inside), park = test::hostPathOf(parked),
+                                     out = test::hostPathOf(outside), stopSign = test::hostPathOf(tmp / "stop"),
+                                     count = test::hostPathOf(tmp / "swaps"), root = test::hostPathOf(tmp.path());
+    ASSERT_TRUE(in && park && out && stopSign && count && root);
+    // It stops at the sign, or once the test's folder has gone (a test that ended early).
+    const std::string swap = "mv " + *in + " " + *park + " && ln -s " + *out + " " + *in + " && rm " + *in +
+                             " && mv " + *park + " " + *in;
+    ASSERT_TRUE(test::startHostShell("n=0; while [ ! -e " + *stopSign + " ] && [ -d " + *root + " ]; do " + swap +
+                                     " && n=$((n+1)); done; echo $n > " + *count));
+  } else {
+    test::TempDir probe;
+    VELORANE_LINK_OR_SKIP(outside, probe / "link");
+    swapper = std::thread([&] {
+      while (!stop) {
+        if (!MoveFileExW(inside.c_str(), parked.c_str(), 0)) continue;  // held: a file is being made
+        if (CreateSymbolicLinkW(inside.c_str(), outside.c_str(),
+                                SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+          while (!RemoveDirectoryW(inside.c_str())) Sleep(0);
+        }
+        while (!MoveFileExW(parked.c_str(), inside.c_str(), 0)) Sleep(0);
+        ++swaps;
+      }
+    });
+  }
+  int escapes = 0, served = 0;
+  std::map<std::string, int> otherFailures;  // anything but the scope's refusal or the missing name
+  const std::string file = (inside / "f.txt").string();
+  auto note = [&](const CommandResult& r, const std::string& verb) {
+    if (r.ok || r.error == "forbidden path: " + file) return;
+    const std::string failed = "failed to " + verb + " " + file + ": ";
+    if (r.error == failed + test::missingFileText() || r.error == failed + systemError(ERROR_PATH_NOT_FOUND).message) return;
+    if (wine) return;  // a handle whose file Wine's host moved may fail at any call
+    ++otherFailures[r.error];
+  };
+  for (int i = 0; i < 600; ++i) {
+    CommandRequest read;
+    read.args = {{"path", file}};
+    CommandResult r = service.handle("read_file", read);
+    note(r, "read");
+    if (r.ok) {
+      ++served;
+      if (*r.bytes != bytesOf("inside")) ++escapes;
+    }
+    CommandRequest write;
+    write.body = bytesOf("inside");
+    write.headers["path"] = file;
+    note(service.handle("write_file", write), "write");
+  }
+  if (wine) {
+    test::writeText(tmp / "stop", "");
+    for (int waited = 0; waited < 20000; waited += 20) {
+      const std::string text = test::readText(tmp / "swaps");
+      if (!text.empty() && text.back() == '\n') {
+        swaps = std::stol(text);
+        break;
+      }
+      Sleep(20);
+    }
+  } else {
+    stop = true;
+    swapper.join();
+  }
+  EXPECT_GT(swaps.load(), 10);
+  EXPECT_GT(served, 0);
+  EXPECT_EQ(escapes, 0);
+  EXPECT_TRUE(otherFailures.empty()) << otherFailures.begin()->first << " (" << otherFailures.begin()->second << "x)";
+  EXPECT_EQ(test::readText(outside / "f.txt"), "outside");
+  for (const fs::path& folder : {inside, outside}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (wine && folder == inside && isTemporaryName(entry.path().filename().string())) continue;
+      EXPECT_EQ(entry.path().filename(), "f.txt") << "left behind: " << entry.path();
+    }
+  }
+}
+
+#else
 // Swaps a folder and a link to another folder, atomically, as fast as it can, while the
 // file service reads and writes through the folder. Nothing may come from or go to the
 // other folder, and no temporary file may be left on either side.
@@ -153,6 +318,7 @@ TEST(FileIo, ALinkSwappedBackBeforeTheLookIsStillALink) {
   EXPECT_FALSE(failureAt(at, "missing", ENOENT).linkOnPath);
   ::close(at);
 }
+#endif
 
 TEST(ByteBudget, AReservationGivenUpStopsWaiting) {
   ByteBudget budget(100);
@@ -176,8 +342,8 @@ TEST(ByteBudget, AReservationGivenUpStopsWaiting) {
 
 TEST(ByteBudget, AReadWhoseDocumentHasGoneReadsNothing) {
   test::TempDir tmp;
-  const AppDirs dirs = appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"));
-  FileScope scope(dirs, Platform::Linux);
+  const AppDirs dirs = test::appDirsUnder(tmp.path());
+  FileScope scope(dirs);
   ByteBudget budget(10);
   FsService service(scope, kMaxFileBytes, kMaxReadBytes, &budget);
   fs::create_directories(dirs.appData);
@@ -250,8 +416,8 @@ TEST(ByteBudget, AReservationWaitsForFreedBytes) {
 
 TEST(ByteBudget, EveryReadHoldsItsSizeUntilItsAnswerIsGone) {
   test::TempDir tmp;
-  const AppDirs dirs = appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"));
-  FileScope scope(dirs, Platform::Linux);
+  const AppDirs dirs = test::appDirsUnder(tmp.path());
+  FileScope scope(dirs);
   ByteBudget budget(1000);
   FsService service(scope, kMaxFileBytes, kMaxReadBytes, &budget);
   test::writeText(dirs.appData / "a.txt", std::string(300, 'a'));

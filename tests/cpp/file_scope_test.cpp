@@ -10,6 +10,7 @@
 
 #include "context/file_scope.hpp"
 #include "context/shell_context.hpp"
+#include "core/fs_service.hpp"
 #include "test_support.hpp"
 
 namespace velorane {
@@ -19,14 +20,14 @@ using test::TempDir;
 
 class FileScopeTest : public ::testing::Test {
  protected:
-  FileScopeTest()
-      : dirs(appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"))),
-        scope(dirs, Platform::Linux) {
+  FileScopeTest() : dirs(test::appDirsUnder(tmp.path())), scope(dirs) {
     fs::create_directories(dirs.appData);
     fs::create_directories(tmp / "outside");
     fs::create_directories(tmp / "docs");
   }
   std::string D(const std::string& rel = "") const { return (dirs.appData / rel).string(); }
+  // Below the local folder, which holds the web view profile (on Linux the data folder itself).
+  std::string L(const std::string& rel = "") const { return (dirs.appLocalData / rel).string(); }
   std::string T(const std::string& rel) const { return (tmp.path() / rel).string(); }
   bool ok(const std::string& p) const { return scope.check(p) == std::nullopt; }
 
@@ -36,7 +37,7 @@ class FileScopeTest : public ::testing::Test {
 };
 
 TEST_F(FileScopeTest, GlobalScopeTable) {
-  const std::string share = (tmp / "home/.local/share").string();
+  const std::string share = dirs.appData.parent_path().string();
   struct Case { std::string path; bool accepted; };
   const Case cases[] = {
       {D(), true},
@@ -56,13 +57,21 @@ TEST_F(FileScopeTest, GlobalScopeTable) {
       {share, false},
       {share + "/com.tarkelo.velorane.evil/x", false},
       {share + "/com.tarkelo.veloran", false},
-      {D("EBWebView"), false},
-      {D("EBWebView/Default/IndexedDB/x.ldb"), false},
-      {D("sub/../EBWebView/x"), false},
+      {L("EBWebView"), false},
+      {L("EBWebView/Default/IndexedDB/x.ldb"), false},
+      {L("sub/../EBWebView/x"), false},
+#ifdef _WIN32
+      // The profile's rule alone: Linux's rules for its web view's files are not Windows'.
+      {L("cookies"), true},
+      {L("storage/x"), true},
+      {D("EBWebView"), true},  // the roaming folder holds no profile
+      {"C:/Windows/win.ini", false},
+#else
       {D("cookies"), false},
       {D("cookiesX"), true},
       {D("storage/x"), false},
       {D("localstorage"), false},
+#endif
       {"/tmp/x.txt", false},
       {"/etc/passwd", false},
       {"relative.txt", false},
@@ -100,22 +109,47 @@ TEST_F(FileScopeTest, RelativePathsAreJoinedToTheirBaseFolderNeverToTheWorkingFo
     ASSERT_TRUE(d.ok()) << c.path << ": " << d.error;
     EXPECT_EQ(d.path, c.expected) << c.path;
   }
-  for (const char* outside : {"../escape.txt", "../com.tarkelo.velorane.x/a", "EBWebView/Default/x", "cookies"}) {
+  for (const char* outside : {"../escape.txt", "../com.tarkelo.velorane.x/a"}) {
     EXPECT_EQ(scope.check(outside, BaseFolder::AppData), "forbidden path: " + std::string(outside)) << outside;
   }
+  EXPECT_EQ(scope.check("EBWebView/Default/x", BaseFolder::AppLocalData), "forbidden path: EBWebView/Default/x");
+#ifndef _WIN32
+  EXPECT_EQ(scope.check("cookies", BaseFolder::AppData), "forbidden path: cookies");
+#endif
   // An absolute path stays what it is, whatever base is named.
   EXPECT_EQ(scope.authorize(D("a.txt"), BaseFolder::AppCache).path, dirs.appData / "a.txt");
   EXPECT_NE(scope.check("/etc/passwd", BaseFolder::AppData), std::nullopt);
 }
 
 TEST_F(FileScopeTest, SymbolicLinksCannotLeadOutOfTheScopeOrIntoTheProfile) {
-  fs::create_directory_symlink(tmp / "outside", dirs.appData / "link-out");
-  fs::create_directories(dirs.appData / "EBWebView");
-  fs::create_directory_symlink(dirs.appData / "EBWebView", dirs.appData / "link-profile");
-  fs::create_directory_symlink(dirs.appData, tmp / "outside/link-in");
+  const fs::path profile = webViewProfileDir(dirs);
+  fs::create_directories(profile);
   test::writeText(tmp / "outside/secret.txt", "s");
-  fs::create_symlink(tmp / "outside/secret.txt", dirs.appData / "secret-link.txt");
-
+  VELORANE_LINK_OR_SKIP(tmp / "outside", dirs.appData / "link-out");
+  VELORANE_LINK_OR_SKIP(profile, dirs.appData / "link-profile");
+  VELORANE_LINK_OR_SKIP(dirs.appData, tmp / "outside/link-in");
+  VELORANE_LINK_OR_SKIP(tmp / "outside/secret.txt", dirs.appData / "secret-link.txt");
+#ifdef _WIN32
+  // The C++ library resolves no Windows link, so the scope sees none: the file operations refuse
+  // every link on the way (file_io_test), which the file service answers as outside the scope.
+  test::writeText(profile / "x", "profile");
+  test::writeText(dirs.appData / "file.txt", "data");
+  FsService service(scope);
+  for (const std::string& path : {D("link-out/secret.txt"), D("secret-link.txt"), D("link-profile/x"),
+                                  T("outside/link-in/file.txt")}) {
+    CommandRequest read;
+    read.args = {{"path", path}};
+    EXPECT_EQ(service.handle("read_text_file", read).error, "forbidden path: " + path);
+    if (path == D("secret-link.txt")) continue;  // written over, the link itself is replaced (file_io_test)
+    CommandRequest write;
+    write.body = Bytes{'x'};
+    write.headers["path"] = path;
+    EXPECT_EQ(service.handle("write_file", write).error, "forbidden path: " + path);
+  }
+  EXPECT_EQ(test::readText(tmp / "outside/secret.txt"), "s");
+  EXPECT_EQ(test::readText(profile / "x"), "profile");
+  EXPECT_EQ(test::readText(dirs.appData / "file.txt"), "data");
+#else
   EXPECT_FALSE(ok(D("link-out")));
   EXPECT_FALSE(ok(D("link-out/secret.txt")));
   EXPECT_FALSE(ok(D("link-out/new-file.txt")));
@@ -125,6 +159,7 @@ TEST_F(FileScopeTest, SymbolicLinksCannotLeadOutOfTheScopeOrIntoTheProfile) {
   PathDecision in = scope.authorize(T("outside/link-in/file.txt"));
   ASSERT_TRUE(in.ok());
   EXPECT_EQ(in.path, dirs.appData / "file.txt");
+#endif
 }
 
 TEST_F(FileScopeTest, RunTimeGrantIsExact) {
@@ -146,11 +181,13 @@ TEST_F(FileScopeTest, RunTimeGrantIsExact) {
 }
 
 TEST_F(FileScopeTest, DenyWinsOverADialogGrant) {
-  std::string inProfile = D("EBWebView/Default/picked.json");
+  std::string inProfile = L("EBWebView/Default/picked.json");
   EXPECT_EQ(scope.grant(inProfile), std::nullopt);
   EXPECT_EQ(scope.check(inProfile), "forbidden path: " + inProfile);
+#ifndef _WIN32
   EXPECT_EQ(scope.grant(D("cookies")), std::nullopt);
   EXPECT_FALSE(ok(D("cookies")));
+#endif
 }
 
 TEST_F(FileScopeTest, GrantsAndChecksFromSeveralThreadsAtOnce) {
@@ -170,6 +207,8 @@ TEST_F(FileScopeTest, GrantsAndChecksFromSeveralThreadsAtOnce) {
   EXPECT_FALSE(ok(T("docs/t4-0.json")));
 }
 
+// "*" cannot be part of a Windows file name: there, no folder name holds a glob character.
+#ifndef _WIN32
 TEST_F(FileScopeTest, FolderNamesWithGlobCharactersStayLiteral) {
   TempDir other;
   AppDirs starred = appDirsFor(kIdentifier, test::fakeLinuxEnvironment(other / "h*me"));
@@ -178,17 +217,29 @@ TEST_F(FileScopeTest, FolderNamesWithGlobCharactersStayLiteral) {
   std::string lookalike = (other / "hXme/.local/share/com.tarkelo.velorane/x").string();
   EXPECT_EQ(s.check(lookalike), "forbidden path: " + lookalike);
 }
+#endif
+
+#ifdef _WIN32
+const std::string kW = "C:/w";
+#else
+const std::string kW = "/w";
+#endif
 
 TEST(FileScopeWindows, ProfileDeniedWhateverTheCaseAndOnlyIt) {
-  AppDirs dirs = windowsAppDirs("/w/Roaming/com.tarkelo.velorane", "/w/Local/com.tarkelo.velorane");
+  AppDirs dirs = windowsAppDirs(kW + "/Roaming/com.tarkelo.velorane", kW + "/Local/com.tarkelo.velorane");
   FileScope scope(dirs, Platform::Windows);
-  EXPECT_EQ(scope.check("/w/Roaming/com.tarkelo.velorane/backup.json"), std::nullopt);
-  EXPECT_EQ(scope.check("/w/roaming/COM.TARKELO.VELORANE/backup.json"), std::nullopt);
-  EXPECT_EQ(scope.check("/w/Local/com.tarkelo.velorane/logs/a.log"), std::nullopt);
-  EXPECT_EQ(scope.check("/w/Local/com.tarkelo.velorane/cookies"), std::nullopt);
-  EXPECT_NE(scope.check("/w/Local/com.tarkelo.velorane/EBWebView/x"), std::nullopt);
-  EXPECT_NE(scope.check("/w/Local/com.tarkelo.velorane/ebwebview/x"), std::nullopt);
-  EXPECT_NE(scope.check("/w/Local/other.txt"), std::nullopt);
+  EXPECT_EQ(scope.check(kW + "/Roaming/com.tarkelo.velorane/backup.json"), std::nullopt);
+  EXPECT_EQ(scope.check(kW + "/roaming/COM.TARKELO.VELORANE/backup.json"), std::nullopt);
+  EXPECT_EQ(scope.check(kW + "/Local/com.tarkelo.velorane/logs/a.log"), std::nullopt);
+  EXPECT_EQ(scope.check(kW + "/Local/com.tarkelo.velorane/cookies"), std::nullopt);
+  EXPECT_NE(scope.check(kW + "/Local/com.tarkelo.velorane/EBWebView/x"), std::nullopt);
+  EXPECT_NE(scope.check(kW + "/Local/com.tarkelo.velorane/ebwebview/x"), std::nullopt);
+  EXPECT_NE(scope.check(kW + "/Local/other.txt"), std::nullopt);
+#ifdef _WIN32
+  // Windows' own separator, and a path that names the drive in another case.
+  EXPECT_EQ(scope.check("C:\\w\\Roaming\\com.tarkelo.velorane\\backup.json"), std::nullopt);
+  EXPECT_NE(scope.check("c:\\w\\Local\\com.tarkelo.velorane\\EBWebView\\x"), std::nullopt);
+#endif
   EXPECT_EQ(scope.denyPatterns().size(), 1u);
   EXPECT_EQ(scope.allowPatterns().size(), 15u);
 }

@@ -5,9 +5,16 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +23,7 @@
 #include "context/file_scope.hpp"
 #include "context/shell_context.hpp"
 #include "core/fs_service.hpp"
+#include "core/os_file.hpp"
 #include "test_support.hpp"
 
 namespace velorane {
@@ -56,10 +64,7 @@ class OpenScope : public PathScope {
 
 class FsServiceTest : public ::testing::Test {
  protected:
-  FsServiceTest()
-      : dirs(appDirsFor(kIdentifier, test::fakeLinuxEnvironment(tmp / "home"))),
-        scope(dirs, Platform::Linux),
-        service(scope) {
+  FsServiceTest() : dirs(test::appDirsUnder(tmp.path())), scope(dirs), service(scope) {
     fs::create_directories(dirs.appData);
   }
 
@@ -80,6 +85,10 @@ class FsServiceTest : public ::testing::Test {
     return service.handle(command, req);
   }
   std::string D(const std::string& rel) const { return (dirs.appData / rel).string(); }
+  // In the web view profile, which the file commands may not touch.
+  std::string P(const std::string& rel) const { return (webViewProfileDir(dirs) / rel).string(); }
+  // Outside every application folder.
+  std::string outside() const { return (tmp / "outside-velorane.txt").string(); }
 
   test::TempDir tmp;
   AppDirs dirs;
@@ -93,7 +102,7 @@ TEST_F(FsServiceTest, WriteThenReadRoundTripWithAnEncodedPath) {
   CommandResult w = write(path, text);
   ASSERT_TRUE(w.ok) << w.error;
   EXPECT_TRUE(w.value.is_null());
-  EXPECT_EQ(test::readText(path), text);
+  EXPECT_EQ(test::readText(fs::u8path(path)), text);
 
   CommandResult r = withArgs("read_text_file", {{"path", path}});
   ASSERT_TRUE(r.ok) << r.error;
@@ -146,9 +155,9 @@ TEST_F(FsServiceTest, WriteArgumentFailures) {
   req.body.reset();
   EXPECT_EQ(service.handle("write_file", req).error, "missing file contents");
 
-  EXPECT_EQ(write("/tmp/outside-velorane.txt", "x").error, "forbidden path: /tmp/outside-velorane.txt");
-  EXPECT_FALSE(fs::exists("/tmp/outside-velorane.txt"));
-  EXPECT_EQ(write(D("EBWebView/Default/x"), "x").error, "forbidden path: " + D("EBWebView/Default/x"));
+  EXPECT_EQ(write(outside(), "x").error, "forbidden path: " + outside());
+  EXPECT_FALSE(fs::exists(outside()));
+  EXPECT_EQ(write(P("Default/x"), "x").error, "forbidden path: " + P("Default/x"));
 }
 
 TEST_F(FsServiceTest, BodyAboveTheLimitIsRefused) {
@@ -178,9 +187,11 @@ TEST_F(FsServiceTest, ReadsAboveTheReadLimitAreRefusedWithTheirSize) {
 }
 
 TEST_F(FsServiceTest, ANamedPipeOrALinkIsNotRead) {
+#ifndef _WIN32
   ASSERT_EQ(mkfifo(D("pipe").c_str(), 0600), 0);
   EXPECT_EQ(withArgs("read_text_file", {{"path", D("pipe")}}).error, "failed to read " + D("pipe") + ": not a regular file");
-  fs::create_symlink(tmp / "nowhere", dirs.appData / "dangling");
+#endif
+  VELORANE_LINK_OR_SKIP(tmp / "nowhere", dirs.appData / "dangling");
   EXPECT_EQ(withArgs("read_text_file", {{"path", D("dangling")}}).error, "forbidden path: " + D("dangling"));
   EXPECT_EQ(withArgs("exists", {{"path", D("dangling")}}).value, false);
 }
@@ -227,16 +238,16 @@ TEST_F(FsServiceTest, ReadAndExistsArgumentFailures) {
     }
   }
   CommandResult missing = withArgs("read_text_file", {{"path", D("absent.json")}});
-  EXPECT_EQ(missing.error, "failed to read " + D("absent.json") + ": No such file or directory");
+  EXPECT_EQ(missing.error, "failed to read " + D("absent.json") + ": " + test::missingFileText());
   EXPECT_FALSE(withArgs("read_file", {{"path", D("")}}).ok);  // a folder
-  EXPECT_EQ(withArgs("read_text_file", {{"path", "/etc/hostname"}}).error, "forbidden path: /etc/hostname");
+  EXPECT_EQ(withArgs("read_text_file", {{"path", outside()}}).error, "forbidden path: " + outside());
 }
 
 TEST_F(FsServiceTest, ExistsAndMkdir) {
   EXPECT_EQ(withArgs("exists", {{"path", D("nope")}}).value, false);
   test::writeText(D("yes.txt"), "1");
   EXPECT_EQ(withArgs("exists", {{"path", D("yes.txt")}}).value, true);
-  EXPECT_EQ(withArgs("exists", {{"path", "/etc/passwd"}}).error, "forbidden path: /etc/passwd");
+  EXPECT_EQ(withArgs("exists", {{"path", outside()}}).error, "forbidden path: " + outside());
 
   std::string deep = (dirs.appCache / "a/b/c").string();
   EXPECT_FALSE(withArgs("mkdir", {{"path", deep}}).ok);  // parent missing, not recursive
@@ -278,7 +289,9 @@ class FsBodyInPiecesTest : public FsServiceTest {
 
 TEST_F(FsBodyInPiecesTest, PiecesFillANewFileThatReplacesTheOldOneOnlyAtTheEnd) {
   test::writeText(D("b.json"), "old");
+#ifndef _WIN32
   fs::permissions(D("b.json"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   CommandResult failure;
   std::unique_ptr<BodyInPieces> body = open(D("b.json"), failure);
   ASSERT_TRUE(body) << failure.error;
@@ -290,8 +303,10 @@ TEST_F(FsBodyInPiecesTest, PiecesFillANewFileThatReplacesTheOldOneOnlyAtTheEnd) 
   CommandResult done = body->finish();
   ASSERT_TRUE(done.ok) << done.error;
   EXPECT_EQ(test::readText(D("b.json")), "{\n  \"appCode\": \"VELORANE\"\n}");
+#ifndef _WIN32
   EXPECT_EQ(fs::status(D("b.json")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   EXPECT_EQ(folderEntries(dirs.appData), std::vector<std::string>{"b.json"});
 }
 
@@ -320,14 +335,14 @@ TEST_F(FsBodyInPiecesTest, ABodyGivenUpOrTooLargeLeavesTheOldFileAndNothingElse)
 
 TEST_F(FsBodyInPiecesTest, OpeningRefusesWhatAWholeWriteRefuses) {
   CommandResult failure;
-  EXPECT_FALSE(open("/tmp/outside-velorane.txt", failure));
-  EXPECT_EQ(failure.error, "forbidden path: /tmp/outside-velorane.txt");
-  EXPECT_FALSE(open(D("EBWebView/Default/x"), failure));
-  EXPECT_EQ(failure.error, "forbidden path: " + D("EBWebView/Default/x"));
+  EXPECT_FALSE(open(outside(), failure));
+  EXPECT_EQ(failure.error, "forbidden path: " + outside());
+  EXPECT_FALSE(open(P("Default/x"), failure));
+  EXPECT_EQ(failure.error, "forbidden path: " + P("Default/x"));
   EXPECT_FALSE(open(D("o.txt"), failure, "write_text_file", "{\"append\":true}"));
   EXPECT_EQ(failure.error, "unsupported write option: append");
   EXPECT_FALSE(open(D("missing/o.txt"), failure));
-  EXPECT_EQ(failure.error, "failed to write " + D("missing/o.txt") + ": No such file or directory");
+  EXPECT_EQ(failure.error, "failed to write " + D("missing/o.txt") + ": " + test::missingFileText());
   EXPECT_FALSE(open(D("o.txt"), failure, "read_text_file"));
   EXPECT_EQ(failure.error, "invalid call: this command takes no body in pieces");
   CommandRequest noPath;
@@ -351,7 +366,7 @@ TEST(FsServiceFailures, FailedWriteLeavesTargetAndNoTemporaryFile) {
 
   req.headers["path"] = encodeComponent((tmp / "missing-folder/file.txt").string());
   EXPECT_EQ(service.handle("write_file", req).error,
-            "failed to write " + (tmp / "missing-folder/file.txt").string() + ": No such file or directory");
+            "failed to write " + (tmp / "missing-folder/file.txt").string() + ": " + test::missingFileText());
 
   // A body in pieces for the folder: written beside it, refused at the end, removed.
   req.headers["path"] = encodeComponent((tmp / "target-is-a-folder").string());
@@ -363,6 +378,37 @@ TEST(FsServiceFailures, FailedWriteLeavesTargetAndNoTemporaryFile) {
   EXPECT_NE(end.error.find("failed to write"), std::string::npos) << end.error;
   EXPECT_EQ(folderEntries(tmp.path()), std::vector<std::string>{"target-is-a-folder"});
 }
+
+#ifdef _WIN32
+
+// On Windows a file that another program has open without sharing its deletion (a PDF viewer,
+// an editor, a backup tool) cannot be replaced: the write fails, the old file stays whole and the
+// new content goes.
+TEST(FsServiceFailures, AFileHeldOpenElsewhereRefusesTheWriteAndKeepsTheOldFile) {
+  test::TempDir tmp;
+  test::writeText(tmp / "keep.txt", "old");
+  const fs::path target = tmp / "keep.txt";
+  OsFile viewer(CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(viewer);
+  OpenScope open;
+  FsService service(open);
+  CommandRequest req;
+  req.body = bytesOf("new");
+  req.headers["path"] = encodeComponent(target.string());
+  const CommandResult r = service.handle("write_text_file", req);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.rfind("failed to write " + target.string() + ": ", 0), 0u) << r.error;
+  viewer.reset();
+  EXPECT_EQ(test::readText(target), "old");
+  EXPECT_EQ(folderEntries(tmp.path()), std::vector<std::string>{"keep.txt"});
+  // Once the other program has let go, the same write goes through.
+  EXPECT_TRUE(service.handle("write_text_file", req).ok);
+  EXPECT_EQ(test::readText(target), "new");
+  EXPECT_EQ(folderEntries(tmp.path()), std::vector<std::string>{"keep.txt"});
+}
+
+#else
 
 // Runs fn as an unprivileged user when the tests run as the superuser, whom folder
 // permissions do not bind; returns what fn returned.
@@ -408,6 +454,8 @@ TEST(FsServiceFailures, ReadOnlyFolderRefusesTheWriteAndKeepsTheOldFile) {
   EXPECT_EQ(test::readText(target), "old");
   EXPECT_EQ(folderEntries(tmp / "ro"), std::vector<std::string>{"keep.txt"});
 }
+
+#endif
 
 }  // namespace
 }  // namespace velorane

@@ -29,7 +29,9 @@ TEST(LeftoverTemporaries, OnlyTheProgramsOwnOldTemporaryFilesGo) {
   const fs::path underWay = data / ".velorane-00000000000000aa.tmp";
   const std::vector<fs::path> keptOld = {
       data / ".velorane-0123.tmp",                  // not of our form
+#ifndef _WIN32  // where names ignore case, the same file as cutShort
       data / ".velorane-0123456789ABCDEF.tmp",      // not of our form (upper case)
+#endif
       data / "velorane-0123456789abcdef.tmp",       // not of our form (no dot)
       data / "backup.tmp",                          // the user's
       profile / ".velorane-0123456789abcdef.tmp",   // the engine's folder is not entered
@@ -39,7 +41,7 @@ TEST(LeftoverTemporaries, OnlyTheProgramsOwnOldTemporaryFilesGo) {
   test::writeText(deepCutShort, "cut deeper");
   test::writeText(underWay, "now");
   for (const fs::path& f : keptOld) test::writeText(f, "kept");
-  fs::create_directory_symlink(outside, data / "link");
+  VELORANE_LINK_OR_SKIP(outside, data / "link");
   fs::create_directories(data / ".velorane-1111111111111111.tmp");  // a folder of that name
   for (const fs::path& f : keptOld) age(f, std::chrono::minutes(60));
   age(cutShort, std::chrono::minutes(60));

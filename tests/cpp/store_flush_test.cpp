@@ -74,13 +74,14 @@ TEST(StoreFlush, ARelativeProfileIsRefused) {
 }
 
 TEST(StoreFlush, FollowsNoLinkAndFlushesTheRestWhenOneFails) {
+  VELORANE_SKIP_WHERE_LINKS_ARE_FOLLOWED();
   TempDir profile, elsewhere;
   writeText(elsewhere / "000001.log", "someone else's");
   fs::create_directories(elsewhere / "store");
   const fs::path store = makeStore(profile.path(), kStore, {"000002.log", "000006.log"});
-  fs::create_symlink(elsewhere / "000001.log", store / "000005.log");
+  VELORANE_LINK_OR_SKIP(elsewhere / "000001.log", store / "000005.log");
   // A linked store folder is not one of the engine's: it is not entered.
-  fs::create_symlink(elsewhere / "store", profile / "IndexedDB" / "z_0@1.indexeddb.leveldb");
+  VELORANE_LINK_OR_SKIP(elsewhere / "store", profile / "IndexedDB" / "z_0@1.indexeddb.leveldb");
   writeText(elsewhere / "store" / "000001.log", "x");
   const StoreFlushReport report = flushStoreLogs(profile.path());
   EXPECT_EQ(report.flushed, (std::vector<fs::path>{store / "000002.log", store / "000006.log", store}));
@@ -91,9 +92,9 @@ TEST(StoreFlush, FollowsNoLinkAndFlushesTheRestWhenOneFails) {
 TEST(WebviewService, FlushesItsOwnProfileWhateverThePageSends) {
   TempDir profile, other;
   makeStore(profile.path(), kStore, {"000002.log"});
-  // Were the page's arguments read, this folder's link would make the flush fail.
+  // Were the page's arguments read, this folder's log, which is a folder, would make the flush fail.
   const fs::path otherStore = makeStore(other.path(), kStore, {});
-  fs::create_symlink(other / "missing", otherStore / "000001.log");
+  fs::create_directories(otherStore / "000001.log");
   WebviewService service(profile.path());
   CommandRequest req;
   req.args = {{"path", other.path().string()}, {"profileDir", other.path().string()}};

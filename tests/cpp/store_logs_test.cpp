@@ -167,30 +167,45 @@ TEST(StoreLogRepair, AStoreThatAnotherProcessHoldsIsLeftAlone) {
   EXPECT_EQ(readLog(store / "000009.log"), kTwo);
 }
 
-TEST(StoreLogRepair, NothingOutsideTheProfilesStoresAndNoLinkFollowed) {
+TEST(StoreLogRepair, NoLinkIsFollowed) {
+  VELORANE_SKIP_WHERE_LINKS_ARE_FOLLOWED();
   TempDir profile, elsewhere;
   const Log torn = withTail(kTwo, kTornHeader);
   const fs::path store = makeStoreFolder(profile.path(), kShop, kManifest, {{9, kTwo}});
   writeLog(elsewhere / "000010.log", torn);
-  fs::create_symlink(elsewhere / "000010.log", store / "000010.log");
-  // Not store folders: a linked folder, a file with a store's name, the blob folder.
-  fs::create_symlink(elsewhere.path(), profile / "IndexedDB" / "linked_0.indexeddb.leveldb");
-  writeLog(elsewhere / "000001.log", torn);
-  writeText(profile / "IndexedDB" / "file_0.indexeddb.leveldb", "x");
-  fs::create_directories(profile / "IndexedDB" / "velorane_localhost_0.indexeddb.blob");
+  VELORANE_LINK_OR_SKIP(elsewhere / "000010.log", store / "000010.log");
+  // A linked store folder is not one of the engine's: it is not entered.
+  fs::create_directories(elsewhere / "store");
+  writeLog(elsewhere / "store" / "000001.log", torn);
+  VELORANE_LINK_OR_SKIP(elsewhere / "store", profile / "IndexedDB" / "linked_0.indexeddb.leveldb");
   const StoreLogsReport report = repairStoreLogs(profile.path(), kNow);
   EXPECT_TRUE(report.repaired.empty());
   ASSERT_EQ(report.leftAlone.size(), 1u);
   EXPECT_EQ(report.leftAlone[0].rfind((store / "000010.log").string() + ": ", 0), 0u) << report.leftAlone[0];
   EXPECT_EQ(readLog(elsewhere / "000010.log"), torn);
-  EXPECT_EQ(readLog(elsewhere / "000001.log"), torn);
+  EXPECT_EQ(readLog(elsewhere / "store" / "000001.log"), torn);
+}
 
+TEST(StoreLogRepair, NothingOutsideTheProfilesStores) {
+  TempDir profile;
+  const Log torn = withTail(kTwo, kTornHeader);
+  const fs::path store = makeStoreFolder(profile.path(), kShop, kManifest, {{9, torn}});
+  // Not store folders: a file with a store's name, the blob folder, a log in it.
+  writeText(profile / "IndexedDB" / "file_0.indexeddb.leveldb", "x");
+  const fs::path blob = profile / "IndexedDB" / "velorane_localhost_0.indexeddb.blob";
+  fs::create_directories(blob);
+  writeLog(blob / "000001.log", torn);
   // A relative profile would be read from wherever the program was started.
   const fs::path before = fs::current_path();
   fs::current_path(profile.path());
   const bool none = repairStoreLogs(fs::path(), kNow).repaired.empty() && repairStoreLogs(".", kNow).repaired.empty();
   fs::current_path(before);
   EXPECT_TRUE(none);
+  EXPECT_EQ(readLog(store / "000009.log"), torn);
+  const StoreLogsReport report = repairStoreLogs(profile.path(), kNow);
+  ASSERT_EQ(report.repaired.size(), 1u);
+  EXPECT_EQ(report.repaired[0].store, store);
+  EXPECT_EQ(readLog(blob / "000001.log"), torn);
 }
 
 }  // namespace
