@@ -120,7 +120,7 @@ StoreLock::~StoreLock() {
   if (held_) unlockWholeFile(file_.get());
 }
 
-std::string fileStamp(std::int64_t epochMs) {
+std::string localTimeText(std::int64_t epochMs, const char* format) {
   const std::time_t seconds = std::time_t(epochMs / 1000);
   std::tm local{};
 #ifdef _WIN32
@@ -128,10 +128,12 @@ std::string fileStamp(std::int64_t epochMs) {
 #else
   localtime_r(&seconds, &local);
 #endif
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", &local);
-  return text;
+  char text[64];
+  const std::size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
 }
+
+std::string fileStamp(std::int64_t epochMs) { return localTimeText(epochMs, "%Y-%m-%d_%H-%M-%S"); }
 
 fs::path freshName(const fs::path& folder, const std::string& name, const std::string& ending) {
   for (int n = 1;; ++n) {

@@ -52,6 +52,9 @@ class StoreLock {
   bool held_ = false;
 };
 
+// A moment in local time written with a strftime format.
+std::string localTimeText(std::int64_t epochMs, const char* format);
+
 // "2026-12-18_10-31-05": a moment in local time, as file names beside the stores carry it.
 std::string fileStamp(std::int64_t epochMs);
 

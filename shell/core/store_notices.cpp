@@ -1,6 +1,6 @@
 #include "store_notices.hpp"
 
-#include <ctime>
+#include "store_folders.hpp"
 
 namespace velorane {
 
@@ -38,18 +38,7 @@ std::string repairText(const StoreRepair& repair, const std::vector<SavedCopy>& 
 
 }  // namespace
 
-std::string noticeTime(std::int64_t epochMs) {
-  const std::time_t seconds = std::time_t(epochMs / 1000);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &seconds);
-#else
-  localtime_r(&seconds, &local);
-#endif
-  char text[32];
-  std::strftime(text, sizeof text, "%d/%m/%Y à %H:%M", &local);
-  return text;
-}
+std::string noticeTime(std::int64_t epochMs) { return localTimeText(epochMs, "%d/%m/%Y à %H:%M"); }
 
 std::vector<StoreNotice> storeNotices(const StoreLogsReport& repairs, const KeepReport& kept) {
   std::vector<StoreNotice> notices;

@@ -53,7 +53,7 @@ describe('PersonnelScreen', () => {
     await user.click(submitButton());
     expect(ask).toHaveBeenCalledWith("Confirmer l'ajout de ce membre du personnel ?");
     await shown(1);
-    expect(screen.getByRole('status')).toHaveTextContent('Enregistré avec succès.');
+    await waitFor(() => expect(screen.getByRole('status')).toHaveTextContent('Enregistré avec succès.'));
     expect(screen.queryByPlaceholderText('Prénom')).not.toBeInTheDocument();
     const [stored] = await db.personnel.toArray();
     expect(stored).toEqual({ id: 1, firstName: 'Hery', lastName: 'Rabe', poste: 'Gérant / Propriétaire', address: 'Ivato', createdAt: expect.any(Date) });
