@@ -167,13 +167,20 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
   if (wine) {
     const std::optional<std::string> in = test::hostPathOf(inside), park = test::hostPathOf(parked),
                                      out = test::hostPathOf(outside), stopSign = test::hostPathOf(tmp / "stop"),
+                                     startSign = test::hostPathOf(tmp / "started"),
                                      count = test::hostPathOf(tmp / "swaps"), root = test::hostPathOf(tmp.path());
-    ASSERT_TRUE(in && park && out && stopSign && count && root);
-    // It stops at the sign, or once the test's folder has gone (a test that ended early).
+    ASSERT_TRUE(in && park && out && stopSign && startSign && count && root);
+    // It stops at the sign, or once the test's folder has gone (a test that ended early). Its
+    // first swap is signed so that the operations never run before the race does: a host shell
+    // started late on a loaded machine would leave them nothing to race against.
     const std::string swap = "mv " + *in + " " + *park + " && ln -s " + *out + " " + *in + " && rm " + *in +
                              " && mv " + *park + " " + *in;
     ASSERT_TRUE(test::startHostShell("n=0; while [ ! -e " + *stopSign + " ] && [ -d " + *root + " ]; do " + swap +
-                                     " && n=$((n+1)); done; echo $n > " + *count));
+                                     " && n=$((n+1)) && [ $n -eq 1 ] && : > " + *startSign + "; done; echo $n > " +
+                                     *count));
+    const auto startBy = Clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(tmp / "started") && Clock::now() < startBy) Sleep(10);
+    ASSERT_TRUE(fs::exists(tmp / "started")) << "the host's swapping loop never started";
   } else {
     test::TempDir probe;
     VELORANE_LINK_OR_SKIP(outside, probe / "link");
@@ -199,7 +206,11 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
     if (wine) return;  // a handle whose file Wine's host moved may fail at any call
     ++otherFailures[r.error];
   };
-  for (int i = 0; i < 600; ++i) {
+  // The host's swap is four programs in a row, so the folder stands in its place only between two
+  // rounds and few reads find it; on a loaded machine 600 rounds may find it none. The operations
+  // go on, within a bound, until some were served.
+  const auto operateBy = Clock::now() + std::chrono::seconds(60);
+  for (int i = 0; i < 600 || (served < 10 && Clock::now() < operateBy); ++i) {
     CommandRequest read;
     read.args = {{"path", file}};
     CommandResult r = service.handle("read_file", read);
