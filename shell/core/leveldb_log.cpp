@@ -166,8 +166,12 @@ LogCheck checkLog(const std::uint8_t* data, std::size_t size) {
   // A fragment out of order passed its own checks: the writer wrote it whole, after the cut.
   if (check.fault == LogCheck::Fault::FragmentOrder) {
     check.validAfter = true;
-  } else if (check.fault != LogCheck::Fault::None && check.fault != LogCheck::Fault::Unfinished) {
+  } else if (check.fault != LogCheck::Fault::None) {
     check.validAfter = validRecordAfter(data, size, std::size_t(check.faultAt));
+    // A length that runs past the file's end looks like a write cut short, but a hard stop
+    // leaves nothing whole behind the record it cut: records that pass their checks there
+    // mean the length itself was damaged.
+    if (check.fault == LogCheck::Fault::Unfinished && check.validAfter) check.fault = LogCheck::Fault::Length;
   }
   return check;
 }
@@ -189,7 +193,7 @@ const char* faultText(LogCheck::Fault fault) {
     case LogCheck::Fault::Checksum:
       return "checksum mismatch";
     case LogCheck::Fault::Length:
-      return "a record length past its block";
+      return "a record length past its block or its file";
     case LogCheck::Fault::Type:
       return "an unknown record type";
     case LogCheck::Fault::FragmentOrder:

@@ -31,7 +31,7 @@ struct LogCheck {
     Unfinished,     // the file ends inside a record (the store would skip it)
     Zeros,          // zeros where a record should start
     Checksum,       // a record whose checksum does not match its bytes
-    Length,         // a length past the end of its block
+    Length,         // a length past the end of its block, or of the file with whole records behind it
     Type,           // a record type the writer never writes
     FragmentOrder,  // a fragment out of its record's order
   };

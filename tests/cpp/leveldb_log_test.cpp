@@ -196,6 +196,12 @@ std::vector<Damage> damages() {
          log.insert(log.end(), payload.begin(), payload.end());
          return log;
        }(), 0, false, Fault::Type},
+      {"a length raised past the file's end with whole records behind it", [] {
+         Log log = logOf({300, 300, 300});
+         log[4] = 0xD0;  // 2,000 bytes: past the file, inside its block
+         log[5] = 0x07;
+         return log;
+       }(), 0, true, Fault::Length},
       {"a length past the end of a whole block", [] {
          Log log = logOf({100});
          log[4] = 0xFF;
