@@ -5,6 +5,7 @@
 // the bridge's save and open members, the test shell's dialogs answering with the file's path).
 // The shell's own interface keeps its database; this page uses one of its own name.
 import { brivantoApp } from '../../../ui/bridge/brivantoApp';
+import { installStoreFlush } from '../../../ui/bridge/storeFlush';
 import { blobPieces, readBackupContent } from '../../../ui/backup/format/backupReader';
 import { backupFilePieces } from '../../../ui/backup/format/backupText';
 import { BACKUP_TABLES } from '../../../ui/backup/format/constants';
@@ -160,4 +161,7 @@ declare global {
   }
 }
 window.bigBackup = bench;
+// As the program's own start does: in the shell the restore's transaction commits only once the
+// host has put the store on the disk, so its time is the shop's.
+installStoreFlush();
 document.body.dataset.ready = 'true';
