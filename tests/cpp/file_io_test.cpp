@@ -168,16 +168,18 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
     const std::optional<std::string> in = test::hostPathOf(inside), park = test::hostPathOf(parked),
                                      out = test::hostPathOf(outside), stopSign = test::hostPathOf(tmp / "stop"),
                                      startSign = test::hostPathOf(tmp / "started"),
+                                     enoughSign = test::hostPathOf(tmp / "enough"),
                                      count = test::hostPathOf(tmp / "swaps"), root = test::hostPathOf(tmp.path());
-    ASSERT_TRUE(in && park && out && stopSign && startSign && count && root);
+    ASSERT_TRUE(in && park && out && stopSign && startSign && enoughSign && count && root);
     // It stops at the sign, or once the test's folder has gone (a test that ended early). Its
     // first swap is signed so that the operations never run before the race does: a host shell
-    // started late on a loaded machine would leave them nothing to race against.
+    // started late on a loaded machine would leave them nothing to race against; its eleventh
+    // too, so that they go on until the race has had its rounds, however fast they are.
     const std::string swap = "mv " + *in + " " + *park + " && ln -s " + *out + " " + *in + " && rm " + *in +
                              " && mv " + *park + " " + *in;
     ASSERT_TRUE(test::startHostShell("n=0; while [ ! -e " + *stopSign + " ] && [ -d " + *root + " ]; do " + swap +
-                                     " && n=$((n+1)) && [ $n -eq 1 ] && : > " + *startSign + "; done; echo $n > " +
-                                     *count));
+                                     " && n=$((n+1)) && { [ $n -eq 1 ] && : > " + *startSign + "; [ $n -eq 11 ] && : > " +
+                                     *enoughSign + "; :; }; done; echo $n > " + *count));
     const auto startBy = Clock::now() + std::chrono::seconds(30);
     while (!fs::exists(tmp / "started") && Clock::now() < startBy) Sleep(10);
     ASSERT_TRUE(fs::exists(tmp / "started")) << "the host's swapping loop never started";
@@ -207,10 +209,12 @@ TEST(FileIo, ASwapRacingTheOperationsNeverLeadsOutOfTheScope) {
     ++otherFailures[r.error];
   };
   // The host's swap is four programs in a row, so the folder stands in its place only between two
-  // rounds and few reads find it; on a loaded machine 600 rounds may find it none. The operations
-  // go on, within a bound, until some were served.
+  // rounds and few reads find it; on a loaded machine 600 rounds may find it none, on an idle one
+  // they may be over before ten swaps. The operations go on, within a bound, until some were
+  // served and the swaps have had their rounds.
   const auto operateBy = Clock::now() + std::chrono::seconds(60);
-  for (int i = 0; i < 600 || (served < 10 && Clock::now() < operateBy); ++i) {
+  const auto raced = [&] { return served >= 10 && (!wine || fs::exists(tmp / "enough")); };
+  for (int i = 0; i < 600 || (!raced() && Clock::now() < operateBy); ++i) {
     CommandRequest read;
     read.args = {{"path", file}};
     CommandResult r = service.handle("read_file", read);
