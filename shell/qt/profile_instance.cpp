@@ -24,12 +24,32 @@ constexpr int kAnswerMs = 1500;
 // A connection that has not made its request by then is dropped.
 constexpr int kRequestMs = 2000;
 constexpr qint64 kLongestLine = 64;
+// How long a lock file that names no holder must stand, with no program answering, before it is
+// taken for a dead run's.
+constexpr qint64 kUnreadableLockMs = 300;
 
 QString toQString(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
 
 LockAttempt takeLock(QLockFile& lock) {
   if (lock.tryLock(0)) return LockAttempt::Taken;
   return lock.error() == QLockFile::LockFailedError ? LockAttempt::HeldElsewhere : LockAttempt::Unavailable;
+}
+
+// Qt takes over a dead process's lock through the process the file names. A file that names none
+// (a power cut between its making and its writing leaves it empty or zero-filled) would be taken
+// for a live holder's at every later start, and the program would never start again. A live
+// holder's lock cannot be removed (it keeps the file locked, or on Windows open without sharing
+// its deletion), so only a dead run's goes. Two starts at once remove it one at a time, each
+// reading it again first: the second must not remove the lock the first has just made.
+void removeUnreadableLock(QLockFile& lock) {
+  QLockFile removal(lock.fileName() + QStringLiteral(".rmlock"));
+  if (!removal.tryLock(0)) return;
+  qint64 pid = 0;
+  QString host, application;
+  if (lock.getLockInfo(&pid, &host, &application) || !lock.removeStaleLockFile()) return;
+  std::fprintf(stderr, "velorane: the profile's lock named no running program and none answered: it was removed (%s)\n",
+               qPrintable(QDir::toNativeSeparators(lock.fileName())));
+  std::fflush(stderr);
 }
 
 HandoverAttempt askToShow(const QString& serverName) {
@@ -68,13 +88,23 @@ ProfileInstance::ProfileInstance(const std::filesystem::path& profileDir, QObjec
 
   QElapsedTimer clock;
   clock.start();
+  qint64 unreadableSince = -1;
   ElectionSteps steps;
   steps.takeLock = [this] { return takeLock(*lock_); };
-  steps.handOver = [this] {
+  steps.handOver = [this, &clock, &unreadableSince] {
     qint64 pid = 0;
     QString host, application;
-    if (lock_->getLockInfo(&pid, &host, &application)) allowForegroundWindowOf(pid);
-    return askToShow(serverName_);
+    const bool readable = lock_->getLockInfo(&pid, &host, &application);
+    if (readable) allowForegroundWindowOf(pid);
+    const HandoverAttempt attempt = askToShow(serverName_);
+    if (attempt != HandoverAttempt::Refused || readable) {
+      unreadableSince = -1;
+    } else if (unreadableSince < 0) {
+      unreadableSince = clock.elapsed();
+    } else if (clock.elapsed() - unreadableSince >= kUnreadableLockMs) {
+      removeUnreadableLock(*lock_);
+    }
+    return attempt;
   };
   steps.pause = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
   steps.elapsedMs = [&clock] { return std::int64_t(clock.elapsed()); };

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { existsSync, mkdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
   buildDir, connectPage, freshHome, runCases, screenshot, sleep, startShell, windowInfo, withTimeout,
@@ -222,6 +222,27 @@ await runCases('shell one program per profile', [
     assert.deepEqual((await shopRecords(page, 'products')).map((p) => p.name), ['Savon noir']);
     await close(shell, browser);
   }],
+
+  // A power cut between the lock file's making and its writing leaves it naming no one.
+  ...[['empty', Buffer.alloc(0)], ['zero-filled', Buffer.alloc(64)]].map(([kind, bytes]) => [
+    `a lock file left ${kind} by a power cut is taken over within a second or so`, async () => {
+      const home = freshHome();
+      await shopWithOneProduct(home, 'Beurre de karité', { kill: true });
+      writeFileSync(path.join(profileOf(home), 'velorane-instance.lock'), bytes);
+      const started = Date.now();
+      const shell = await startShell({ home });
+      await until('the window', () => someWindowsOf([shell.proc.pid]), 15000, 20);
+      const shownAfter = Date.now() - started;
+      assert.ok(shownAfter <= 2000, `window after ${shownAfter} ms`);
+      const { browser, page } = await connectPage(shell, { timeoutMs: 60000 });
+      await shopShown(page);
+      assert.deepEqual((await shopRecords(page, 'products')).map((p) => p.name), ['Beurre de karité']);
+      // The lock is this run's now: a further start hands over to it.
+      const further = await startShell({ home, debugPort: false });
+      const { code, stderr } = await withTimeout(further.exited, 3000, 'the further start to end');
+      assert.equal(code, 0, stderr);
+      await close(shell, browser);
+    }]),
 
   ['a page whose store cannot be opened: the French message and what to do, no figures, no engine words', async () => {
     const home = freshHome();
