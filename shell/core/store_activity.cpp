@@ -64,6 +64,9 @@ bool lockHeldElsewhere(const fs::path& lockFile) {
 }  // namespace
 
 bool storesHeldElsewhere(const fs::path& profileDir) {
+  // The page's key-value storage is held until the closing run's profile goes, after its record
+  // stores: a page started before would keep that storage in memory and lose what it writes there.
+  if (lockHeldElsewhere(profileDir / "Local Storage" / "leveldb" / "LOCK")) return true;
   std::error_code error;
   for (fs::directory_iterator store(profileDir / "IndexedDB", error), end; !error && store != end; store.increment(error)) {
     if (store->path().extension() == ".leveldb" && lockHeldElsewhere(store->path() / "LOCK")) return true;

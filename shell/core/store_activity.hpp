@@ -27,8 +27,9 @@ struct StoreFileLook {
 // order; empty when there is none. Looks at the folder listings only.
 std::vector<StoreFileLook> lookAtStores(const std::filesystem::path& profileDir);
 
-// Whether another process holds one of the stores under profileDir/IndexedDB (the engine locks
-// a store's LOCK file while it has the store open): a run of the program that is still closing.
+// Whether another process holds one of the stores under profileDir/IndexedDB, or the page's
+// key-value storage under profileDir/Local Storage (the engine locks a store's LOCK file while it
+// has the store open): a run of the program that is still closing.
 // Takes no lock itself. Only before this process's engine has opened the profile: a lock probe
 // that closes a descriptor of the file would drop a lock this process held on it.
 bool storesHeldElsewhere(const std::filesystem::path& profileDir);

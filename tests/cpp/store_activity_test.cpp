@@ -74,6 +74,16 @@ TEST(StoreActivity, SeesAStoreThatAnotherProcessHolds) {
   EXPECT_TRUE(storesHeldElsewhere(profile.path()));  // looking takes no lock and drops none
   holder.release();
   EXPECT_FALSE(storesHeldElsewhere(profile.path()));
+
+  const fs::path keyValues = profile / "Local Storage/leveldb";
+  fs::create_directories(keyValues);
+  append(keyValues / "LOCK", "");
+  EXPECT_FALSE(storesHeldElsewhere(profile.path()));
+  test::LockHolder keyValuesHolder(keyValues / "LOCK");
+  ASSERT_TRUE(keyValuesHolder.held());
+  EXPECT_TRUE(storesHeldElsewhere(profile.path()));
+  keyValuesHolder.release();
+  EXPECT_FALSE(storesHeldElsewhere(profile.path()));
 }
 
 TEST(StoreActivity, CountsTheProcessorTimeOfThisProcess) {
