@@ -20,7 +20,7 @@ namespace {
 constexpr int kConnectMs = 500;
 // A running program answers at its event loop's next turn; one that has not within this time
 // is busy (a step of its start, a long write) and finds the request when it is done.
-constexpr int kAnswerMs = 1500;
+constexpr int kAnswerMs = 700;
 // A connection that has not made its request by then is dropped.
 constexpr int kRequestMs = 2000;
 constexpr qint64 kLongestLine = 64;
