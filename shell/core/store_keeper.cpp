@@ -313,7 +313,8 @@ KeepReport StoreKeeper::confirmRead(std::int64_t nowMs) {
       continue;
     }
     // The old copy aside, the new one in its place, then the old one removed: a stop in between
-    // leaves the old one aside, removed at the next start, which makes its own copy first.
+    // leaves the old one aside and this start's copy, which the page has read, in its place or
+    // still pending; the next start judges that one and removes the old.
     if (isFolder(at.kept())) {
       if (std::optional<std::string> failed = moveFolder(at.kept(), at.old())) {
         report.lines.push_back("record store copy not replaced: " + *failed);
