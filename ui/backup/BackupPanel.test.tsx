@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { BridgeFileResult, BrivantoApp } from '../bridge/brivantoApp';
 import { askConfirmation } from '../bridge/messages';
 import { reloadApplication } from '../bridge/shell';
-import { db } from '../store';
+import { db, STORE_FAILED } from '../store';
 import { resetSharedDatabase } from '../store/testing';
 import { BackupPanel } from './BackupPanel';
 import { RELOAD_DELAY_MS } from './backupActions';
@@ -103,7 +103,7 @@ describe('BackupPanel in the shell', () => {
     ['a file the bridge refused', { ok: false, message: 'Fichier de sauvegarde invalide ou incompatible.' }, 'Fichier de sauvegarde invalide ou incompatible.'],
     ['a read failure without a word', { ok: false, message: '' }, 'Lecture de sauvegarde impossible.'],
     ['a file without tables', { ok: true, filePath: '/b.json', backup: backupOf({ tables: undefined }) as never }, 'Ce fichier n’est pas une sauvegarde boutique cosmétique valide.'],
-    ['a row the store refuses', { ok: true, filePath: '/b.json', backup: backupOf({ tables: { shifts: [{ id: true }] } }) as never }, 'DataError'],
+    ['a row the store refuses', { ok: true, filePath: '/b.json', backup: backupOf({ tables: { shifts: [{ id: true }] } }) as never }, STORE_FAILED],
   ])('changes nothing for %s', async (_, result, shown) => {
     const user = userEvent.setup();
     vi.spyOn(console, 'error').mockImplementation(() => undefined);

@@ -1,5 +1,5 @@
 import { askConfirmation } from '../bridge/messages';
-import { db, type ShopDatabase } from '../store';
+import { db, hasOwnWords, isStoreError, storeFailureText, type ShopDatabase } from '../store';
 import { reloadApplication } from '../bridge/shell';
 import { backupDateText } from './backupDate';
 import { downloadBackup, exportBackup } from './exportBackup';
@@ -9,10 +9,15 @@ import { prepareRestore, writeRestore } from './restoreBackup';
 export const RELOAD_DELAY_MS = 900;
 export const RESTORED_MESSAGE = 'Restauration terminée. L’application va se recharger.';
 
-/** The error's own message, or `fallback` when it carries none. */
+/**
+ * The panel's words for a failure: the reader's and the validator's own refusals as they are, the
+ * store's French words for a failed read or write, `fallback` for any other failure (the engine's
+ * English words for a text that is no JSON, say) or one that says nothing.
+ */
 export function errorMessage(error: unknown, fallback: string): string {
-  const message = (error as { message?: unknown } | null)?.message;
-  return typeof message === 'string' && message !== '' ? message : fallback;
+  if (hasOwnWords(error) && error.message !== '') return error.message;
+  if (isStoreError(error)) return storeFailureText(error);
+  return fallback;
 }
 
 /**

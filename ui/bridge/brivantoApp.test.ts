@@ -91,12 +91,6 @@ describe('saveBackupFile', () => {
 
   const circular: Record<string, unknown> = {};
   circular.self = circular;
-  let circularMessage = '';
-  try {
-    JSON.stringify(circular);
-  } catch (error) {
-    circularMessage = (error as Error).message;
-  }
 
   it.each<[string, Record<string, HostAnswer>, unknown, BridgeFileResult, string[]]>([
     ['dialog closed', { 'plugin:dialog|save': answered(null) }, {}, SAVE_CANCELED, ['plugin:dialog|save']],
@@ -113,7 +107,7 @@ describe('saveBackupFile', () => {
       'content that cannot be written as JSON',
       { 'plugin:dialog|save': answered(PATH), 'plugin:fs|write_text_file': answered(null) },
       { tables: circular },
-      { ok: false, message: circularMessage },
+      SAVE_FAILED,
       ['plugin:dialog|save'],
     ],
   ])('%s', async (_case, answers, backup, expected, commands) => {
@@ -133,12 +127,6 @@ describe('openBackupFile', () => {
     'plugin:fs|read_text_file': answered(bytes),
   });
   const reading = (text: string) => readingBytes(utf8(text));
-  let syntaxMessage = '';
-  try {
-    JSON.parse('pas du JSON');
-  } catch (error) {
-    syntaxMessage = (error as Error).message;
-  }
 
   it('sends the open dialog record, then reads the chosen path', async () => {
     const host = installFakeHost(reading(file(valid)));
@@ -170,8 +158,9 @@ describe('openBackupFile', () => {
     ['0', '0', REFUSED],
     ['the empty text', '""', REFUSED],
     ['a list', '[]', REFUSED],
-    ['not JSON', 'pas du JSON', { ok: false, message: syntaxMessage }],
-    ['an empty file', '', { ok: false, message: (() => { try { JSON.parse(''); } catch (e) { return (e as Error).message; } return ''; })() }],
+    ['a fault in its structure', '{"tables": ]', { ok: false, message: 'Le fichier n’est pas un JSON valide : « ] » inattendu à la position 11.' }],
+    ['not JSON', 'pas du JSON', READ_FAILED],
+    ['an empty file', '', READ_FAILED],
   ])('%s', async (_case, text, expected) => {
     installFakeHost(reading(text));
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});

@@ -1,6 +1,7 @@
 import { ACCEPTED_APP_CODES, APP_CODE, BACKUP_VERSION, backupFileName, type BackupFile } from '../backup/format/constants';
 import { readBackupContent } from '../backup/format/backupReader';
 import { backupFilePieces } from '../backup/format/backupText';
+import { hasOwnWords } from '../store/failures';
 import type { DialogFilter } from './host/dialog';
 import { isDesktopShell } from './shell';
 
@@ -38,15 +39,12 @@ const BACKUP_FILTER: DialogFilter = {
 };
 
 /**
- * Host failures reach us as texts and get the fixed message of their case; only an error
- * raised here in the page (a JSON syntax error, say) is precise enough to show as is.
+ * Host failures reach us as texts and get the fixed message of their case, as do the engine's
+ * errors, in English; only the page's own words (the reader's place of a fault, say) are precise
+ * enough to show as they are.
  */
 function failureMessage(failure: unknown, fallback: string): string {
-  if (typeof failure === 'object' && failure !== null && 'message' in failure) {
-    const { message } = failure as { message: unknown };
-    if (typeof message === 'string' && message !== '') return message;
-  }
-  return fallback;
+  return hasOwnWords(failure) && failure.message !== '' ? failure.message : fallback;
 }
 
 /** The backup as written: identity and time set anew, keys where the caller had them. */

@@ -5,7 +5,7 @@ import { askConfirmation, showMessage } from '../bridge/messages';
 import { reloadApplication } from '../bridge/shell';
 import { releaseReloadHold } from '../backup/reloadHold';
 import { resetDatabase } from '../backup/resetDatabase';
-import { db, type ShopConfig } from '../store';
+import { db, STORE_FAILED, type ShopConfig } from '../store';
 import { resetSharedDatabase } from '../store/testing';
 import { ConfigScreen } from './ConfigScreen';
 import { FIRST_RESET_QUESTION, LAST_RESET_QUESTION } from './eraseAllData';
@@ -123,7 +123,14 @@ describe('the reset button', () => {
     expect(screen.getByRole('button', { name: 'Créer une sauvegarde' })).toBeDisabled();
   });
 
-  it('shows the error as its kind and message and can be pressed again', async () => {
+  it.each([
+    ['its own words', new Error('La base locale est encore utilisée.'), 'La base locale est encore utilisée.'],
+    [
+      "French words for the engine's",
+      new DOMException('Internal error opening backing store for indexedDB.open.', 'UnknownError'),
+      STORE_FAILED,
+    ],
+  ])('shows a failure in %s and can be pressed again', async (_case, failure, words) => {
     const user = userEvent.setup();
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     let fail!: (error: Error) => void;
@@ -132,8 +139,9 @@ describe('the reset button', () => {
     await user.click(button());
     await waitFor(() => expect(button()).toHaveTextContent('Réinitialisation...'));
     expect(button()).toBeDisabled();
-    await act(async () => fail(new Error('La base locale est encore utilisée.')));
-    expect(showMessage).toHaveBeenCalledWith('Erreur lors de la réinitialisation : Error: La base locale est encore utilisée.');
+    await act(async () => fail(failure));
+    expect(showMessage).toHaveBeenCalledWith(`Erreur lors de la réinitialisation : ${words}`);
+    expect(vi.mocked(showMessage).mock.calls.join()).not.toMatch(/Error|backing store/);
     expect(button()).toBeEnabled();
     expect(reloadApplication).not.toHaveBeenCalled();
   });

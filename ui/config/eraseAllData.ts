@@ -2,18 +2,12 @@ import { askConfirmation, showMessage } from '../bridge/messages';
 import { reloadApplication } from '../bridge/shell';
 import { holdUntilReload } from '../backup/reloadHold';
 import { resetDatabase } from '../backup/resetDatabase';
-import { db, type ShopDatabase } from '../store';
+import { db, storeFailureText, type ShopDatabase } from '../store';
 
 export const FIRST_RESET_QUESTION =
   "⚠️ ATTENTION TOTALE : Vous allez effacer ABSOLUMENT TOUT — ventes, produits cosmétiques, stocks, contacts, dettes, recettes, comptes utilisateurs ET la configuration de la boutique cosmétique. L'app reviendra exactement à son état de première installation. Cette action est IRRÉVERSIBLE.";
 export const LAST_RESET_QUESTION =
   "Dernière confirmation — remettre l'application à zéro total comme si elle n'avait jamais été utilisée ?";
-
-/** An error as its kind, a colon, a space and its message («Error: …»). */
-function kindAndMessage(error: unknown): string {
-  if (error instanceof Error || error instanceof DOMException) return `${error.name}: ${error.message}`;
-  return String(error);
-}
 
 /**
  * The reset button: two questions, then the erasing of every table and both key-value storages,
@@ -28,7 +22,7 @@ export async function eraseAllData(onStart: () => void, database: ShopDatabase =
     await resetDatabase(database);
   } catch (error) {
     console.error('Réinitialisation impossible :', error);
-    showMessage(`Erreur lors de la réinitialisation : ${kindAndMessage(error)}`);
+    showMessage(`Erreur lors de la réinitialisation : ${storeFailureText(error)}`);
     return false;
   }
   holdUntilReload();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ContactType, ProductUnit } from '../store';
+import { ContactType, ProductUnit, STORE_FAILED } from '../store';
 import {
   buildPurchaseOrder,
   chosenProductPrice,
@@ -127,6 +127,8 @@ describe('buildPurchaseOrder', () => {
 it.each<[unknown, string]>([
   [new Error('Disque plein'), 'Disque plein'],
   ['Command add not allowed', 'Impossible de générer le bon de commande.'],
+  [new DOMException('Internal error.', 'UnknownError'), `Impossible de générer le bon de commande : ${STORE_FAILED}`],
+  [new TypeError("Cannot read properties of undefined (reading 'width')"), 'Impossible de générer le bon de commande.'],
   [new Error(''), 'Impossible de générer le bon de commande.'],
   [undefined, 'Impossible de générer le bon de commande.'],
 ])('tells a failure %j as %j', (failure, text) => {

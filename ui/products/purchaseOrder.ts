@@ -1,7 +1,7 @@
 // Rules of the purchase order builder: its editable lines, the refusals, the supplier that an order
 // may add, and the order handed to the document. Nothing here touches products or stock.
 import type { PurchaseOrder, PurchaseOrderItem } from '../documents';
-import { ContactType, db, writeTransaction, type Product, type ShopDatabase } from '../store';
+import { ContactType, db, hasOwnWords, isStoreError, storeFailureText, writeTransaction, type Product, type ShopDatabase } from '../store';
 import { dateFromIsoDay, formatPlainNumber } from '../store/formatters';
 import { unitLabel } from './units';
 
@@ -141,10 +141,12 @@ export function buildPurchaseOrder(form: PurchaseOrderForm, products: ProductInd
 }
 
 /**
- * What the user is told of a failed generation: the error's own message when it has one. Host
- * failures arrive as bare texts in English and get the fixed message, as everywhere else.
+ * What the user is told of a failed generation: the program's own words as they are, the store's
+ * French words for a failed read or write. Host failures arrive as bare texts in English and the
+ * document library's errors in English too: they get the fixed message, as everywhere else.
  */
 export function generationFailureText(failure: unknown): string {
-  if (failure instanceof Error && failure.message !== '') return failure.message;
+  if (hasOwnWords(failure) && failure.message !== '') return failure.message;
+  if (isStoreError(failure)) return `Impossible de générer le bon de commande : ${storeFailureText(failure)}`;
   return GENERATION_FAILED_MESSAGE;
 }

@@ -16,6 +16,7 @@ import {
   isoDateText,
   isPositiveAmount,
   isZeroAmount,
+  markOwnWords,
   SALE_INCOME_CATEGORY,
   SALE_REFERENCE_TYPE,
   ShiftStatus,
@@ -52,6 +53,11 @@ export const SALE_TABLES: readonly TableName[] = [
  */
 export class SaleRefusal extends Error {
   override name = 'SaleRefusal';
+
+  constructor(message: string) {
+    super(message);
+    markOwnWords(this);
+  }
 }
 
 export const SALE_NOT_FOUND = 'Vente introuvable pour modification.';

@@ -1,5 +1,13 @@
 import { askConfirmation, showMessage } from '../bridge/messages';
-import { db, isUnset, updateRecord, writeTransaction, type PersonnelMember, type ShopDatabase } from '../store';
+import {
+  db,
+  isUnset,
+  storeFailureText,
+  updateRecord,
+  writeTransaction,
+  type PersonnelMember,
+  type ShopDatabase,
+} from '../store';
 import { PERSONNEL_ROLES } from './roles';
 
 /** The staff form's six fields, as typed. */
@@ -68,8 +76,7 @@ export async function savePersonnelMember(
     }
   } catch (error) {
     console.error('Enregistrement du membre impossible :', error);
-    const message = (error as { message?: unknown } | null)?.message;
-    return { saved: false, error: `Erreur lors de l'enregistrement : ${typeof message === 'string' ? message : String(error)}` };
+    return { saved: false, error: `Erreur lors de l'enregistrement : ${storeFailureText(error)}` };
   }
   return { saved: true };
 }

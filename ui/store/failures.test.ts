@@ -1,6 +1,7 @@
 import Dexie from 'dexie';
 import { describe, expect, it } from 'vitest';
-import { storeFailureText } from './failures';
+import { SaleRefusal } from '../sales/posting';
+import { STORE_FAILED, storeFailureText } from './failures';
 
 describe('storeFailureText', () => {
   it.each([
@@ -16,11 +17,17 @@ describe('storeFailureText', () => {
     expect(storeFailureText(error)).toMatch(words);
   });
 
-  it.each([
-    [new Error('disque plein'), 'disque plein'],
-    [new Dexie.ConstraintError('Key already exists in the object store.'), 'Key already exists in the object store.'],
-    ['refus', 'refus'],
-  ])('keeps the text of any other failure (%o)', (error, text) => {
+  it.each<[string, unknown, string]>([
+    ['a plain error of the program', new Error('Stock insuffisant pour Crème (2 en stock)'), 'Stock insuffisant pour Crème (2 en stock)'],
+    ["the sale's refusal", new SaleRefusal('Vente introuvable pour modification.'), 'Vente introuvable pour modification.'],
+    ['a bare text', 'refus', 'refus'],
+    ["the engine's failure", new DOMException('Internal error opening backing store for indexedDB.open.', 'UnknownError'), STORE_FAILED],
+    ['an engine error named "Error"', new DOMException('Internal error.'), STORE_FAILED],
+    ["the library's refusal of a key", new Dexie.ConstraintError('Key already exists in the object store.'), STORE_FAILED],
+    ['an aborted transaction', new Dexie.AbortError('Transaction aborted'), STORE_FAILED],
+    ['a fault of the code', new TypeError("Cannot read properties of undefined (reading 'id')"), STORE_FAILED],
+    ['a plain error without words', new Error(''), STORE_FAILED],
+  ])('shows %s in its own words only when they are the program\'s', (_case, error, text) => {
     expect(storeFailureText(error)).toBe(text);
   });
 });

@@ -1,10 +1,12 @@
-// The words a message box gives for a failed read or write. The store's own texts are English and
-// technical; the common failures get French words here, and the raw error goes to the console
-// line that every caught failure writes.
+// The words a message box gives for a failed read or write. The store's and the web engine's own
+// texts are English and technical: the common failures get French words here, any other one a
+// general line, and the raw error goes to the console line that every caught failure writes.
+import Dexie from 'dexie';
 
 const QUOTA = "l'espace disque est insuffisant. Libérez de la place sur le disque puis réessayez.";
 const CLOSED = "la base de données est fermée. Rechargez l'application puis réessayez.";
 const REPLACED = "la base de données a été remplacée ou supprimée par une autre fenêtre. Rechargez l'application.";
+export const STORE_FAILED = "l'opération sur les données de la boutique a échoué. Rechargez l'application puis réessayez.";
 export const OPEN_FAILED =
   "les données de la boutique n'ont pas pu être ouvertes. Fermez l'autre fenêtre de VELORANE si elle est ouverte, puis relancez VELORANE.";
 
@@ -17,6 +19,27 @@ const WORDS_BY_NAME: Readonly<Record<string, string>> = {
   VersionError: REPLACED,
   NoSuchDatabaseError: REPLACED,
 };
+
+// Errors of another kind than a plain `Error` (a refusal that names itself, a syntax error of the
+// backup's reader) whose message the program wrote for the user.
+const MARKED = new WeakSet<Error>();
+
+/** Marks an error whose message is written for the user, so that it is shown as it is. */
+export function markOwnWords<E extends Error>(error: E): E {
+  MARKED.add(error);
+  return error;
+}
+
+/** Whether the error comes from the store library or the web engine under it. */
+export function isStoreError(error: unknown): boolean {
+  return error instanceof DOMException || error instanceof Dexie.DexieError;
+}
+
+/** Whether the error's message is the program's own words, not the engine's or a library's. */
+export function hasOwnWords(error: unknown): error is Error {
+  if (!(error instanceof Error) || isStoreError(error)) return false;
+  return MARKED.has(error) || (error.constructor === Error && error.name === 'Error');
+}
 
 function nameOf(error: unknown): unknown {
   return (error as { name?: unknown }).name;
@@ -36,8 +59,8 @@ function causes(error: unknown): unknown[] {
 
 /**
  * The text of a failure for the user: French words for a database that could not be opened, a
- * full disk, a closed database or one replaced or deleted elsewhere; otherwise the error's own
- * message (or the error as text).
+ * full disk, a closed database or one replaced or deleted elsewhere; the program's own words as
+ * they are (a bare text too); a general line for any other failure.
  */
 export function storeFailureText(error: unknown): string {
   const chain = causes(error);
@@ -54,6 +77,7 @@ export function storeFailureText(error: unknown): string {
     const words = WORDS_BY_NAME[(cause as { name?: unknown }).name as string];
     if (words) return words;
   }
-  const message = (error as { message?: unknown } | null)?.message;
-  return typeof message === 'string' && message !== '' ? message : String(error);
+  if (hasOwnWords(error) && error.message !== '') return error.message;
+  if (typeof error === 'string' && error !== '') return error;
+  return STORE_FAILED;
 }

@@ -7,6 +7,7 @@
 // followed in turn (a long text is decoded piece by piece), so no text longer than a piece is
 // ever made and every character is looked at a bounded number of times, whatever the file
 // holds. A text that JSON.parse would refuse is refused, with a SyntaxError.
+import { markOwnWords } from '../../store/failures';
 
 const enum Code {
   Tab = 9,
@@ -223,7 +224,7 @@ export class BackupTextReader {
   }
 
   private failure(what: string, position: number): SyntaxError {
-    return new SyntaxError(`Le fichier n’est pas un JSON valide : ${what} à la position ${position}.`);
+    return markOwnWords(new SyntaxError(`Le fichier n’est pas un JSON valide : ${what} à la position ${position}.`));
   }
 
   private unexpected(text: string, i: number): SyntaxError {
@@ -233,8 +234,9 @@ export class BackupTextReader {
   private parsed(text: string, position: number): unknown {
     try {
       return JSON.parse(text) as unknown;
-    } catch (error) {
-      throw this.failure(`valeur illisible (${(error as Error).message})`, position);
+    } catch {
+      // The engine's own words for the value are English; the position tells where to look.
+      throw this.failure('valeur illisible', position);
     }
   }
 
@@ -364,7 +366,9 @@ export class BackupTextReader {
       return capture.decoded + more;
     } catch (error) {
       if (!(error instanceof RangeError)) throw error;
-      throw new RangeError(`Le fichier ne peut pas être lu : le texte à la position ${capture.position} est plus long que le plus long texte que le moteur peut tenir.`);
+      throw markOwnWords(
+        new RangeError(`Le fichier ne peut pas être lu : le texte à la position ${capture.position} est plus long que le plus long texte que le moteur peut tenir.`),
+      );
     }
   }
 
