@@ -42,7 +42,7 @@ describe('OverdueDebtAlerts in the frame', () => {
     await openShiftNow(db);
     const user = userEvent.setup();
     render(<App />);
-    await user.click(screen.getByRole('button', { name: 'Dettes' }));
+    await user.click(await screen.findByRole('button', { name: 'Dettes' }));
     await waitFor(() => expect(screen.queryAllByTestId('ledger-row')).toHaveLength(1));
     expect(banners()).toHaveLength(0);
 
@@ -112,7 +112,7 @@ describe('a full settlement of fractional debts from the banner', () => {
     ]);
     await openShiftNow(db);
     render(<App />);
-    await user.click(screen.getByRole('button', { name: 'Dettes' }));
+    await user.click(await screen.findByRole('button', { name: 'Dettes' }));
     await waitFor(() => expect(banners()).toHaveLength(1));
     expect(banners()[0]).toHaveTextContent('NOUS DOIT2.503 Ar(2 dettes)');
 

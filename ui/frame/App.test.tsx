@@ -1,7 +1,8 @@
-import { act, cleanup, render, screen, within } from '@testing-library/react';
+import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MotionGlobalConfig } from 'motion/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { db, storeOpeningOf, watchStoreOpening } from '../store';
 import { App } from './App';
 import { NAV_TABS, OVERDUE_RECHECK_INTERVAL_MS } from './navTabs';
 
@@ -37,8 +38,11 @@ const highlighted = () =>
     .filter((b) => b.getAttribute('aria-current') === 'page')
     .map((b) => b.textContent);
 
-beforeAll(() => {
+// The frame's screens come once the store is open: every test here starts from an open store.
+beforeAll(async () => {
   MotionGlobalConfig.skipAnimations = true;
+  watchStoreOpening(db);
+  await waitFor(() => expect(storeOpeningOf(db)).toBe('open'));
 });
 afterEach(cleanup);
 afterAll(() => {

@@ -7,6 +7,7 @@ import { FrameHeader } from './FrameHeader';
 import { OVERDUE_RECHECK_INTERVAL_MS } from './navTabs';
 import { OverdueDebtAlerts } from './overdueSlot';
 import { SCREENS } from './screens';
+import { StoreStillOpening } from './StoreStillOpening';
 import { StoreUnavailable } from './StoreUnavailable';
 import { TitleBar } from './TitleBar';
 
@@ -44,12 +45,13 @@ export function App() {
     if (typeof target === 'object' && !Array.isArray(target) && target.opacity === 0 && wanted.current !== screenTab) setScreenTab(wanted.current);
   };
 
-  // A store that cannot be opened would show as an empty shop: a message stands in its place.
-  if (storeOpening === 'failed') {
+  // A store not open yet, or that cannot be opened, would show as an empty shop: a neutral frame
+  // or a message stands in its place, with nothing to click but the title bar.
+  if (storeOpening !== 'open') {
     return (
       <>
         <TitleBar />
-        <StoreUnavailable />
+        {storeOpening === 'failed' ? <StoreUnavailable /> : <StoreStillOpening />}
       </>
     );
   }

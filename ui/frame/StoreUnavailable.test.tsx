@@ -1,7 +1,6 @@
-import { act, render, screen } from '@testing-library/react';
+import { render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { BrivantoApp } from '../bridge/brivantoApp';
-import { db, watchStoreOpening } from '../store';
 import { App } from './App';
 import { STORE_UNAVAILABLE_STEPS, STORE_UNAVAILABLE_TITLE } from './StoreUnavailable';
 
@@ -37,14 +36,7 @@ describe('a store that cannot be opened', () => {
     engineHoldingTheStoreElsewhere();
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     render(<App />);
-    // While the store opens, the screens are there with their empty state.
-    expect(screen.getByRole('region', { name: 'écran dashboard' })).toBeInTheDocument();
-
-    await act(async () => {
-      watchStoreOpening(db);
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    });
-    const message = screen.getByRole('alert');
+    const message = await screen.findByRole('alert');
     expect(message).toHaveTextContent(STORE_UNAVAILABLE_TITLE);
     for (const step of STORE_UNAVAILABLE_STEPS) expect(message).toHaveTextContent(step);
     expect(screen.queryByRole('region', { name: /écran/ })).toBeNull();

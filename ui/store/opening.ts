@@ -1,8 +1,9 @@
 // Whether the shop's database could be opened. A page whose store cannot be opened (another
 // process of the web engine holds it, a damaged or unreadable profile) must not show the screens:
 // they would read nothing and show an empty shop with every figure at zero in place of the real
-// one. The frame shows a message instead (ui/frame/StoreUnavailable.tsx).
-import { useSyncExternalStore } from 'react';
+// one, and so would they while it is still opening. The frame shows a message or a neutral frame
+// instead (ui/frame/StoreUnavailable.tsx, ui/frame/StoreStillOpening.tsx).
+import { useEffect, useSyncExternalStore } from 'react';
 import { db as defaultDb, type ShopDatabase } from './db';
 
 /** Where the opening of the shop's database stands. */
@@ -103,8 +104,12 @@ export function storeOpeningOf(database: ShopDatabase = defaultDb): StoreOpening
   return stateOf(watchOf(database));
 }
 
-/** The database's opening, following `watchStoreOpening` ("opening" until it has been started). */
+/**
+ * The database's opening, following `watchStoreOpening`. A watch nobody started would leave the
+ * frame "opening" for good: the first render that asks starts it.
+ */
 export function useStoreOpening(database: ShopDatabase = defaultDb): StoreOpening {
   const watch = watchOf(database);
+  useEffect(() => watchStoreOpening(database), [database]);
   return useSyncExternalStore(watch.subscribe, () => stateOf(watch));
 }
