@@ -130,7 +130,7 @@ describe('backup and restore in a browser', () => {
     secondDialogs.answerConfirms(true, true);
     await second.getByRole('button', { name: 'Réinitialiser toutes les données' }).click();
     expect(await secondDialogs.waitForAlert('Erreur lors de la réinitialisation')).toBe(
-      `Erreur lors de la réinitialisation : Error: ${IN_USE}`,
+      `Erreur lors de la réinitialisation : ${IN_USE}`,
     );
     expect(await second.getByRole('button', { name: 'Réinitialiser toutes les données' }).isEnabled()).toBe(true);
 

@@ -150,6 +150,7 @@ describe('frame in a plain browser', () => {
 
   it('lets a screen overlay cover the header and the bottom bar once the screen has settled', async () => {
     const { page } = await launchApp();
+    await page.waitForSelector('[data-screen]'); // the store open, the screen shown
     await page.waitForTimeout(400); // entrance animation over
     const hits = await page.evaluate(() => {
       const overlay = document.createElement('div');

@@ -17,6 +17,12 @@ export const CHROMIUM_ARGS = [
 ];
 
 /** Requests that fail without network by design (the stylesheet's web fonts). */
+/**
+ * The interface is up once its store has opened and a screen is shown, or the message that stands
+ * in for the screens when the store cannot be opened; the frame shows neither while it opens.
+ */
+export const INTERFACE_SHOWN = '[data-screen], [aria-labelledby="store-unavailable-title"]';
+
 export const OFFLINE_NOISE = /^https:\/\/fonts\.(googleapis|gstatic)\.com\//;
 
 export interface LaunchOptions {
@@ -24,7 +30,7 @@ export interface LaunchOptions {
   viewport?: { width: number; height: number };
   /** Path (and query) opened under the served origin; default "/index.html". */
   path?: string;
-  /** Wait for this selector after loading; default "#root > *" (the interface rendered). */
+  /** Wait for this selector after loading; default: a screen shown, or the store-unavailable message. */
   waitFor?: string | null;
   /** Runs in the page before its own scripts (e.g. to stub window members). */
   initScript?: string | (() => void);
@@ -127,7 +133,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<BrowserApp
     bindToCurrentTest(app);
 
     await page.goto(server.baseUrl + (options.path ?? '/index.html'));
-    const waitFor = options.waitFor === undefined ? '#root > *' : options.waitFor;
+    const waitFor = options.waitFor === undefined ? INTERFACE_SHOWN : options.waitFor;
     if (waitFor) await page.waitForSelector(waitFor, { state: 'attached', timeout: 15_000 });
     return app;
   } catch (error) {

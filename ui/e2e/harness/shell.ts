@@ -7,6 +7,7 @@ import { DEFAULT_SHELL_BINARY } from './paths';
 import { promisify } from 'node:util';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { ARTIFACTS_DIR, artifactPath, bindToCurrentTest, type Screenshotable } from './artifacts';
+import { INTERFACE_SHOWN } from './browser';
 import { installCheckVisibilityPolyfill } from './cdpPolyfill';
 import { pageSpy, type PageSpy } from './pageSpy';
 import {
@@ -43,7 +44,7 @@ export interface ShellLaunchOptions {
    * profile and data; it is then not deleted on close. Default: a fresh temp folder.
    */
   home?: string;
-  /** Wait for this selector in the page; default "#root > *". null: don't wait. */
+  /** Wait for this selector in the page; default: a screen shown, or the store-unavailable message. null: don't wait. */
   waitFor?: string | null;
 }
 
@@ -199,7 +200,7 @@ export async function launchShell(options: ShellLaunchOptions = {}): Promise<She
     browser = await chromium.connectOverCDP(`http://127.0.0.1:${port}`, { noDefaults: true });
     const page = await findAppPage(browser);
     const polyfill = await installCheckVisibilityPolyfill(page);
-    const waitFor = options.waitFor === undefined ? '#root > *' : options.waitFor;
+    const waitFor = options.waitFor === undefined ? INTERFACE_SHOWN : options.waitFor;
     const waitForInterface = async () => {
       await page.waitForLoadState('load');
       await polyfill.refresh();
