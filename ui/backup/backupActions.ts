@@ -1,5 +1,5 @@
 import { askConfirmation } from '../bridge/messages';
-import { db, hasOwnWords, isStoreError, storeFailureText, type ShopDatabase } from '../store';
+import { db, isStoreError, ownWords, storeFailureText, type ShopDatabase } from '../store';
 import { reloadApplication } from '../bridge/shell';
 import { backupDateText } from './backupDate';
 import { downloadBackup, exportBackup } from './exportBackup';
@@ -15,9 +15,7 @@ export const RESTORED_MESSAGE = 'Restauration terminée. L’application va se r
  * English words for a text that is no JSON, say) or one that says nothing.
  */
 export function errorMessage(error: unknown, fallback: string): string {
-  if (hasOwnWords(error) && error.message !== '') return error.message;
-  if (isStoreError(error)) return storeFailureText(error);
-  return fallback;
+  return ownWords(error) ?? (isStoreError(error) ? storeFailureText(error) : fallback);
 }
 
 /**

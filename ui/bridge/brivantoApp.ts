@@ -1,7 +1,7 @@
 import { ACCEPTED_APP_CODES, APP_CODE, BACKUP_VERSION, backupFileName, type BackupFile } from '../backup/format/constants';
 import { readBackupContent } from '../backup/format/backupReader';
 import { backupFilePieces } from '../backup/format/backupText';
-import { hasOwnWords } from '../store/failures';
+import { ownWords } from '../store/failures';
 import type { DialogFilter } from './host/dialog';
 import { isDesktopShell } from './shell';
 
@@ -44,7 +44,7 @@ const BACKUP_FILTER: DialogFilter = {
  * enough to show as they are.
  */
 function failureMessage(failure: unknown, fallback: string): string {
-  return hasOwnWords(failure) && failure.message !== '' ? failure.message : fallback;
+  return ownWords(failure) ?? fallback;
 }
 
 /** The backup as written: identity and time set anew, keys where the caller had them. */

@@ -4,13 +4,7 @@ import { db } from '../store';
 import { App } from './App';
 import { STORE_OPENING_LINE } from './StoreStillOpening';
 
-// Stand-in screens showing a figure, as the real ones do before the store has answered.
-vi.mock('./screens', () => {
-  const tabs = ['dashboard', 'config', 'personnel', 'contacts', 'products', 'shift', 'pos', 'credits', 'accounting', 'inventory'];
-  const SCREENS: Record<string, unknown> = {};
-  for (const tab of tabs) SCREENS[tab] = () => <section aria-label={`écran ${tab}`}>0 Ar</section>;
-  return { SCREENS };
-});
+vi.mock('./screens', () => import('./testScreens'));
 vi.mock('./overdueSlot', () => ({ OverdueDebtAlerts: () => null }));
 
 describe('a store still opening', () => {

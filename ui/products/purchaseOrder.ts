@@ -1,7 +1,7 @@
 // Rules of the purchase order builder: its editable lines, the refusals, the supplier that an order
 // may add, and the order handed to the document. Nothing here touches products or stock.
 import type { PurchaseOrder, PurchaseOrderItem } from '../documents';
-import { ContactType, db, hasOwnWords, isStoreError, storeFailureText, writeTransaction, type Product, type ShopDatabase } from '../store';
+import { ContactType, db, isStoreError, ownWords, storeFailureText, writeTransaction, type Product, type ShopDatabase } from '../store';
 import { dateFromIsoDay, formatPlainNumber } from '../store/formatters';
 import { unitLabel } from './units';
 
@@ -146,7 +146,8 @@ export function buildPurchaseOrder(form: PurchaseOrderForm, products: ProductInd
  * document library's errors in English too: they get the fixed message, as everywhere else.
  */
 export function generationFailureText(failure: unknown): string {
-  if (hasOwnWords(failure) && failure.message !== '') return failure.message;
+  const own = ownWords(failure);
+  if (own) return own;
   if (isStoreError(failure)) return `Impossible de générer le bon de commande : ${storeFailureText(failure)}`;
   return GENERATION_FAILED_MESSAGE;
 }

@@ -35,10 +35,10 @@ export function isStoreError(error: unknown): boolean {
   return error instanceof DOMException || error instanceof Dexie.DexieError;
 }
 
-/** Whether the error's message is the program's own words, not the engine's or a library's. */
-export function hasOwnWords(error: unknown): error is Error {
-  if (!(error instanceof Error) || isStoreError(error)) return false;
-  return MARKED.has(error) || (error.constructor === Error && error.name === 'Error');
+/** The error's message when it is the program's own words, not the engine's or a library's. */
+export function ownWords(error: unknown): string | undefined {
+  if (!(error instanceof Error) || isStoreError(error) || error.message === '') return undefined;
+  return MARKED.has(error) || (error.constructor === Error && error.name === 'Error') ? error.message : undefined;
 }
 
 function nameOf(error: unknown): unknown {
@@ -74,10 +74,9 @@ export function storeFailureText(error: unknown): string {
   );
   if (openFailed) return OPEN_FAILED;
   for (const cause of chain) {
-    const words = WORDS_BY_NAME[(cause as { name?: unknown }).name as string];
+    const words = WORDS_BY_NAME[nameOf(cause) as string];
     if (words) return words;
   }
-  if (hasOwnWords(error) && error.message !== '') return error.message;
   if (typeof error === 'string' && error !== '') return error;
-  return STORE_FAILED;
+  return ownWords(error) ?? STORE_FAILED;
 }

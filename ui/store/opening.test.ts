@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SCHEMA_VERSIONS, ShopDatabase } from './db';
 import { OPEN_FAILED, storeFailureText } from './failures';
 import { storeOpeningOf, watchStoreOpening } from './opening';
-import { createRawDatabase } from './testing';
+import { createRawDatabase, fakeEngineOpen } from './testing';
 
 const NAME = 'opening-test';
 const nextTurns = () => new Promise((resolve) => setTimeout(resolve, 20));
@@ -20,28 +20,6 @@ async function until(what: string, check: () => boolean): Promise<void> {
   if (!check()) throw new Error(`never: ${what}`);
 }
 
-/**
- * The engine's open as the shell's page meets it when another process holds the store: a plain
- * connection (no version) refused, or let through; the store library's (with a version) never
- * answered, or let through.
- */
-function engine(plain: 'refused' | 'through', library: 'unanswered' | 'through') {
-  const realOpen = indexedDB.open.bind(indexedDB);
-  return vi.spyOn(indexedDB, 'open').mockImplementation((name: string, version?: number) => {
-    if (version === undefined ? plain === 'through' : library === 'through') return realOpen(name, version);
-    const request = { onerror: null, onsuccess: null, onupgradeneeded: null, error: null } as unknown as IDBOpenDBRequest;
-    if (version === undefined) {
-      setTimeout(() => {
-        Object.defineProperty(request, 'error', {
-          value: new DOMException('Internal error opening backing store for indexedDB.open.', 'UnknownError'),
-        });
-        request.onerror?.call(request, { preventDefault() {} } as unknown as Event);
-      }, 5);
-    }
-    return request;
-  });
-}
-
 describe('the opening of the shop database', () => {
   it('is "open" once the library has opened it', async () => {
     database = new ShopDatabase({ name: NAME });
@@ -53,7 +31,7 @@ describe('the opening of the shop database', () => {
   });
 
   it('stays "opening" while the library opens, and its plain connection creates no database', async () => {
-    const open = engine('through', 'unanswered');
+    const open = fakeEngineOpen('through', 'unanswered');
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     database = new ShopDatabase({ name: NAME });
     watchStoreOpening(database);
@@ -78,7 +56,7 @@ describe('the opening of the shop database', () => {
   });
 
   it('is "failed" as soon as the engine refuses a plain connection, before the library gives up', async () => {
-    const open = engine('refused', 'unanswered');
+    const open = fakeEngineOpen('refused', 'unanswered');
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     database = new ShopDatabase({ name: NAME });
     watchStoreOpening(database);
@@ -87,7 +65,7 @@ describe('the opening of the shop database', () => {
   });
 
   it('ends "open" when the library opens the store after the engine refused the plain connection', async () => {
-    engine('refused', 'through');
+    fakeEngineOpen('refused', 'through');
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     database = new ShopDatabase({ name: NAME });
     watchStoreOpening(database);

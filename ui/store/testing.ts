@@ -1,5 +1,6 @@
 // Helpers for tests only (fake-indexeddb in Vitest): never imported by the program.
 import Dexie from 'dexie';
+import { vi } from 'vitest';
 import { DB_NAME } from './constants';
 import { db, ShopDatabase, type ShopDatabaseOptions, type TableName } from './db';
 
@@ -119,4 +120,26 @@ export function seededRandom(seed: number): () => number {
     t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
     return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
   };
+}
+
+/**
+ * The engine's open as the shell's page meets it when another process holds the store: a plain
+ * connection (no version) refused with the engine's own words, or let through; the store
+ * library's (with a version) never answered, or let through.
+ */
+export function fakeEngineOpen(plain: 'refused' | 'through', library: 'unanswered' | 'through') {
+  const realOpen = indexedDB.open.bind(indexedDB);
+  return vi.spyOn(indexedDB, 'open').mockImplementation((name: string, version?: number) => {
+    if (version === undefined ? plain === 'through' : library === 'through') return realOpen(name, version);
+    const request = { onerror: null, onsuccess: null, onupgradeneeded: null, error: null } as unknown as IDBOpenDBRequest;
+    if (version === undefined) {
+      setTimeout(() => {
+        Object.defineProperty(request, 'error', {
+          value: new DOMException('Internal error opening backing store for indexedDB.open.', 'UnknownError'),
+        });
+        request.onerror?.call(request, { preventDefault() {} } as unknown as Event);
+      }, 5);
+    }
+    return request;
+  });
 }
