@@ -5,12 +5,11 @@
 #include <filesystem>
 
 #include "dialogs.hpp"
+#include "qt_paths.hpp"
 
 namespace velorane {
 
 namespace {
-
-std::filesystem::path toPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
 std::string toText(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 

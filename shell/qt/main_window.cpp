@@ -203,10 +203,7 @@ void MainWindowStack::showWindow(const WindowSettings& settings) {
     } else {
       window_->showNormal();
     }
-    if (settings.focus) {
-      window_->raise();
-      window_->activateWindow();
-    }
+    if (settings.focus) bringToFront();
   }
 }
 
@@ -260,15 +257,15 @@ std::optional<std::string> MainWindowStack::openPage(
                      if (status != QWebEnginePage::NormalTerminationStatus) reloadAfterCrash(startPage, pickup);
                    });
 
-  view_ = new QWebEngineView(window_.get());
-  view_->setPage(page_.get());
+  auto* view = new QWebEngineView(window_.get());
+  view->setPage(page_.get());
   delete waiting_.data();
-  window_->layout()->addWidget(view_);
-  view_->show();
+  window_->layout()->addWidget(view);
+  view->show();
   page_->load(settings.startPage);
   // The view's own child of that kind is there now.
   delete textureChild_.data();
-  if (settings.visible && settings.focus) view_->setFocus(Qt::ActiveWindowFocusReason);
+  if (settings.visible && settings.focus) view->setFocus(Qt::ActiveWindowFocusReason);
   return std::nullopt;
 }
 

@@ -107,7 +107,6 @@ class MainWindowStack {
   std::unique_ptr<QWebChannel> channel_;
   std::unique_ptr<QWebEnginePage> page_;
   std::unique_ptr<QWidget> window_;  // holds the view, or the waiting line before it
-  QPointer<QWebEngineView> view_;  // in the window
   QPointer<QWidget> waiting_;
   QPointer<QWidget> textureChild_;
   std::unique_ptr<WindowInputGuard> guard_;

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "instance_election.hpp"
+#include "qt_paths.hpp"
 
 namespace velorane {
 
@@ -27,8 +28,6 @@ constexpr qint64 kLongestLine = 64;
 // How long a lock file that names no holder must stand, with no program answering, before it is
 // taken for a dead run's.
 constexpr qint64 kUnreadableLockMs = 300;
-
-QString toQString(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
 
 LockAttempt takeLock(QLockFile& lock) {
   if (lock.tryLock(0)) return LockAttempt::Taken;
@@ -77,8 +76,10 @@ HandoverAttempt askToShow(const QString& serverName) {
 
 }  // namespace
 
-ProfileInstance::ProfileInstance(const std::filesystem::path& profileDir, QObject* parent)
-    : QObject(parent), serverName_(QString::fromStdString(instanceServerName(profileDir))) {
+ProfileInstance::ProfileInstance(const std::filesystem::path& profileDir)
+    : serverName_(QString::fromStdString(instanceServerName(profileDir))) {
+  // No folder for the profile: nothing to guard, and opening the window reports the folder.
+  if (profileDir.empty()) return;
   // The lock lives in the profile; a folder that cannot be made leaves the lock unavailable, and
   // the window's creation then reports the folder.
   QDir().mkpath(toQString(profileDir));
@@ -146,7 +147,7 @@ void ProfileInstance::listen() {
     server_.reset();
     return;
   }
-  QObject::connect(server_.get(), &QLocalServer::newConnection, this, [this] {
+  QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
     while (QLocalSocket* socket = server_->nextPendingConnection()) serve(socket);
   });
 }

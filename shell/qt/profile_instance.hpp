@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 #include <filesystem>
@@ -17,7 +16,7 @@ namespace velorane {
 // file, taken with QLockFile (a lock left by a dead process is taken over at once), and a local
 // server under the name derived from the profile's folder, through which a later start asks
 // for the window. Made once the application object exists, before any window.
-class ProfileInstance : public QObject {
+class ProfileInstance {
  public:
   enum class Start {
     Run,         // this start runs the shop (with the lock, or unguarded when none can be made)
@@ -25,8 +24,10 @@ class ProfileInstance : public QObject {
     NoAnswer,    // a live process holds the lock and never answered
   };
 
-  explicit ProfileInstance(const std::filesystem::path& profileDir, QObject* parent = nullptr);
-  ~ProfileInstance() override;
+  explicit ProfileInstance(const std::filesystem::path& profileDir);
+  ~ProfileInstance();
+  ProfileInstance(const ProfileInstance&) = delete;
+  ProfileInstance& operator=(const ProfileInstance&) = delete;
 
   Start start() const { return start_; }
 

@@ -34,6 +34,7 @@
 #include "opener_service.hpp"
 #include "page_scripts.hpp"
 #include "profile_instance.hpp"
+#include "qt_paths.hpp"
 #include "router.hpp"
 #include "shell_context.hpp"
 #include "startup_report.hpp"
@@ -49,7 +50,6 @@ namespace velorane {
 
 namespace {
 
-QString toQString(const std::filesystem::path& path) { return QString::fromStdU16String(path.u16string()); }
 
 int toPixels(double logical) { return int(logical + 0.5); }
 
@@ -227,7 +227,8 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   // One running program per profile: the engine cannot share the profile's stores with another
   // process, so a start that finds the shop already open brings its window to the front and ends.
   const AppDirs dirs = systemAppDirs(context.config.identifier);
-  ProfileInstance instance(webViewProfileDir(dirs));
+  const std::filesystem::path profileDir = webViewProfileDir(dirs);
+  ProfileInstance instance(profileDir);
   if (instance.start() == ProfileInstance::Start::HandedOver) return 0;
   if (instance.start() == ProfileInstance::Start::NoAnswer) {
     VELORANE_FAIL_STARTUP(buildFailureReport("the program already running on this profile does not answer"));
@@ -238,8 +239,8 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
                                                        context.config.identifier));
 
   // Told by the page, on a worker thread, once it has read the stores.
-  StoreKeeper storeKeeper(webViewProfileDir(dirs));
-  builder.registerService(std::make_unique<WebviewService>(webViewProfileDir(dirs), [&storeKeeper, &app, links] {
+  StoreKeeper storeKeeper(profileDir);
+  builder.registerService(std::make_unique<WebviewService>(profileDir, [&storeKeeper, &app, links] {
     const KeepReport report = storeKeeper.confirmRead(nowMs());
     printStoreLines(report.lines);
     const std::vector<StoreNotice> notices = storeNotices({}, report);
@@ -290,12 +291,12 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
         const auto stop = [&] {
           return terminationSignals.received() || (settings.visible && !mainWindow.window()->isVisible());
         };
-        waitForEarlierRun(webViewProfileDir(dirs), stop, [&] { mainWindow.showWaitingLine(kPreviousSessionClosing, kShopOpensSoon); });
+        waitForEarlierRun(profileDir, stop, [&] { mainWindow.showWaitingLine(kPreviousSessionClosing, kShopOpensSoon); });
         if (stop()) {
           enterStartupStep(StartupStep::Running);
           return;
         }
-        storeNoticesOfStart = settleRecordStores(webViewProfileDir(dirs), storeKeeper);
+        storeNoticesOfStart = settleRecordStores(profileDir, storeKeeper);
         storesSettled = true;
       }
       const std::optional<std::string> failed = mainWindow.openPage(
@@ -324,7 +325,7 @@ int runAndShutDown(const DialogProviderFactory& makeDialogs) {
   // its close-time work on the stores (engine_close.hpp). A close the system asked for is quick.
   mainWindow.closePage();
   if (!terminationSignals.received() && mainWindow.hasProfile()) {
-    waitForEngineClose(webViewProfileDir(dirs), [&terminationSignals] { return terminationSignals.received(); });
+    waitForEngineClose(profileDir, [&terminationSignals] { return terminationSignals.received(); });
   }
   mainWindow.shutDown();
   return code;
