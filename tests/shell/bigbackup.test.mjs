@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { closeSync, mkdirSync, openSync, readdirSync, readSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { connectPage, freshHome, residentMiB, runCases, sleep, startShell, testShellBinary } from './harness.mjs';
+import { connectPage, freshHome, residentMiB, runCases, startShell, testShellBinary, until } from './harness.mjs';
 
 if (!process.env.DISPLAY) {
   console.log('no X display: skipped');
@@ -49,16 +49,6 @@ const bytesAt = (position, length) => {
 
 let shell;
 let page;
-
-async function until(what, check, ms) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
 
 const openTab = (label) =>
   page.evaluate((text) => {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  connectPage, evaluateInHostWorld, freshHome, invoke, runCases, sleep, startShell, testShellBinary, withTimeout,
+  connectPage, evaluateInHostWorld, freshHome, invoke, runCases, sleep, startShell, testShellBinary, until, withTimeout,
 } from './harness.mjs';
 
 if (!process.env.DISPLAY) {
@@ -52,16 +52,6 @@ const textHeaders = (p) => ({ path: encodeURIComponent(p), options: '{}' });
 
 let shell;
 let page;
-
-async function until(what, check, ms = 5000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
 
 async function expectError(cmd, payload, headers, expected) {
   const r = await invoke(page, cmd, payload, headers);

@@ -153,25 +153,54 @@ export async function evaluateInHostWorld(page, expression) {
   }
 }
 
-// X11 facts of the shell's top-level window (x11-utils). With a pid, only a window of
-// that process counts (window ids are reused between runs).
-export function findWindow(title, pid) {
-  const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+// Waits until `check` answers something truthy, and answers it; fails after `ms`.
+export async function until(what, check, ms = 5000, stepMs = 50) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(stepMs);
+  }
+}
+
+// X11 facts of the shell's top-level windows (x11-utils): the ids of the windows of that title,
+// and with `pids` only those of these processes (window ids are reused between runs).
+export function findWindows(title, pids) {
+  let tree;
+  for (let attempt = 0; tree === undefined; attempt += 1) {
+    try {
+      tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+    } catch (error) {
+      // A window that went away while the tree was walked (another program ending): walk again.
+      if (attempt >= 5 || !/Can't query window tree|BadWindow/.test(String(error.stderr))) throw error;
+    }
+  }
   const ids = tree
     .split('\n')
     .filter((l) => l.includes(`"${title}"`) && /\d+x\d+\+/.test(l))
     .map((l) => l.trim().split(/\s+/)[0]);
-  for (const id of ids) {
-    if (pid === undefined) return id;
+  if (pids === undefined) return ids;
+  return ids.filter((id) => {
     try {
-      const prop = execFileSync('xprop', ['-id', id, '_NET_WM_PID'], { encoding: 'utf8' });
-      if (Number(/= (\d+)/.exec(prop)?.[1]) === pid) return id;
+      const prop = execFileSync('xprop', ['-id', id, '_NET_WM_PID'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+      return pids.includes(Number(/= (\d+)/.exec(prop)?.[1]));
     } catch (error) {
       // A window that went away between the two calls is simply not ours.
       if (!/BadWindow/.test(String(error.stderr || error))) throw error;
+      return false;
     }
-  }
-  return null;
+  });
+}
+
+export function findWindow(title, pid) {
+  return findWindows(title, pid === undefined ? undefined : [pid])[0] ?? null;
+}
+
+// The window that has the focus, as the window manager says.
+export function activeWindow() {
+  const active = execFileSync('xprop', ['-root', '_NET_ACTIVE_WINDOW'], { encoding: 'utf8' });
+  return Number(/window id # (0x[0-9a-f]+)/.exec(active)?.[1]);
 }
 
 export function windowInfo(id) {

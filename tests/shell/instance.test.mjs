@@ -9,7 +9,8 @@ import { once } from 'node:events';
 import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, connectPage, freshHome, runCases, screenshot, sleep, startShell, windowInfo, withTimeout,
+  activeWindow, buildDir, connectPage, findWindows, freshHome, runCases, screenshot, sleep, startShell, until, windowInfo,
+  withTimeout,
 } from './harness.mjs';
 
 if (!process.env.DISPLAY) {
@@ -26,51 +27,14 @@ const profileOf = (home) => path.join(home, 'data/com.tarkelo.velorane/EBWebView
 const storeOf = (home) => path.join(profileOf(home), 'IndexedDB/velorane_localhost_0.indexeddb.leveldb');
 const running = (shell) => shell.proc.exitCode === null && shell.proc.signalCode === null;
 
-// The main windows (by title) of the given processes, as the window system lists them.
-function windowsOf(pids) {
-  return titledWindows().filter((id) => pids.includes(pidOf(id)));
-}
+// The main windows of the given processes, as the window system lists them.
+const windowsOf = (pids) => findWindows(TITLE, pids);
 
 // Some of them: for a wait.
 const someWindowsOf = (pids) => {
   const ids = windowsOf(pids);
   return ids.length > 0 ? ids : null;
 };
-
-function pidOf(id) {
-  try {
-    const prop = execFileSync('xprop', ['-id', id, '_NET_WM_PID'], { encoding: 'utf8' });
-    return Number(/= (\d+)/.exec(prop)?.[1]);
-  } catch {
-    return undefined;  // gone between the listing and the question
-  }
-}
-
-function titledWindows() {
-  let tree;
-  for (let attempt = 0; tree === undefined; attempt += 1) {
-    try {
-      tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-    } catch (error) {
-      // A window that went away while the tree was walked (another program ending): walk again.
-      if (attempt >= 5 || !/Can't query window tree|BadWindow/.test(String(error.stderr))) throw error;
-    }
-  }
-  return tree.split('\n').filter((l) => l.includes(`"${TITLE}"`) && /\d+x\d+\+/.test(l)).map((l) => l.trim().split(/\s+/)[0]);
-}
-
-const activeWindow = () =>
-  Number(/window id # (0x[0-9a-f]+)/.exec(execFileSync('xprop', ['-root', '_NET_ACTIVE_WINDOW'], { encoding: 'utf8' }))?.[1]);
-
-async function until(what, check, ms = 5000, stepMs = 50) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(stepMs);
-  }
-}
 
 // The shop's own database, read and written as the interface's tables hold it.
 async function shopRecords(page, table) {

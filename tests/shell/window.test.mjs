@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  buildDir, connectPage, findWindow, invoke, runCases, screenshot, sleep, startShell,
+  activeWindow, buildDir, connectPage, findWindow, invoke, runCases, screenshot, sleep, startShell,
   windowInfo, windowProps, withTimeout,
 } from './harness.mjs';
 
@@ -55,8 +55,7 @@ await runCases('shell window', [
     });
     assert.ok(centred(info), JSON.stringify(info));
     assert.equal(await page.evaluate(() => `${window.innerWidth}x${window.innerHeight}`), '1280x820');
-    const active = execFileSync('xprop', ['-root', '_NET_ACTIVE_WINDOW'], { encoding: 'utf8' });
-    assert.equal(Number(/window id # (0x[0-9a-f]+)/.exec(active)[1]), Number(win), 'the window has the focus');
+    assert.equal(activeWindow(), Number(win), 'the window has the focus');
     assert.doesNotMatch(windowProps(win), /_NET_WM_STATE_MAXIMIZED/);
     assert.deepEqual((await invoke(page, 'plugin:window|is_maximized', { label: 'main' })).value, false);
   }],
